@@ -1020,6 +1020,24 @@ public:
     void RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
     // The coupon forgotten by the server; a failure raises "Problemas ao descartar no Manager e-Doc! " + message.
     void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    // An authorised coupon cancelled at the server. Its row is locked and read again, the cash closing checked
+    // and the coupon recorded "C" before the post (a second station, or a second call, finds it no longer
+    // "A" and posts nothing); the server's consultation decides: "C" stores the protocol (green), another
+    // answer is a red line and the coupon stays "C" without one. A lost reply is consulted, never posted
+    // again. A failure: the error box, a red line, a silent abort.
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // A number range voided at the server on the point of sale's CNPJ (the database's year); with
+    // MostrarExcecao a refusal raises its text.
+    frame::TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin,
+                                          const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    // The coupon sent again with its state reconciled against the server's consultation: authorised or
+    // cancelled there is written here (true / false); in flight there is resolved; unknown there goes back
+    // to typing and is sent again, or becomes "B" when the coupon was annulled ("I", ignored "N").
+    bool ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+    // A late emission or a stand-by in the reply clears the coupon's offline-contingency flag.
+    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
     // The coupon's print at the server after a send (kind "I") or a second copy ("R").
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);

@@ -329,10 +329,13 @@ QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
     const QStringList ordem = cte ? QStringList{"Ano", "cnpj", "Serie", "CTIni", "CTFin", "Justificativa", "arquivo"}
                                   : QStringList{"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"};
     const auto recusa = [](const QString& texto) { return QStringLiteral("EXCEPTION,EInutilizacao,") + texto; };
+    // the point of sale's voiding (both of its kinds) names no group
+    const QStringList ordemPdv{"Ano", "Serie", "NFIni", "NFFin", "CNPJ", "Justificativa"};
+    const bool pdv = r.kind == QLatin1String("nfce") || r.kind == QLatin1String("nfe");
     QStringList nomes;
     for (const auto& [nome, valor] : r.fields)
         nomes << nome;
-    if (nomes != ordem)
+    if (r.kind == QLatin1String("nfce") ? nomes != ordemPdv : nomes != ordem && !(pdv && nomes == ordemPdv))
         return recusa(QStringLiteral("Campos fora da ordem: ") + nomes.join(u','));
     if (cte) {
         QStringList linhas;
@@ -340,7 +343,7 @@ QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
             linhas << r.fields.at(std::size_t(i)).first + u'=' + r.fields.at(std::size_t(i)).second;
         if (r.field(QStringLiteral("arquivo")) != linhas.join(QStringLiteral("\r\n")))
             return recusa(QStringLiteral("arquivo diferente dos campos"));
-    } else if (r.field(QStringLiteral("Grupo")) != account.grupo) {
+    } else if (nomes.contains(QStringLiteral("Grupo")) && r.field(QStringLiteral("Grupo")) != account.grupo) {
         return recusa(QStringLiteral("Grupo diferente da conta"));
     }
     if (r.field(QStringLiteral("cnpj")) != account.cnpj)
@@ -1001,6 +1004,11 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         inutiliza.answer = [state = d_.get()](const ManagerRequest& r) { return state->inutiliza(r); };
         d_->operations[QLatin1String(kind) + QStringLiteral("/inutiliza")] = inutiliza;
     }
+    {
+        Operation inutiliza = d_->operations[QStringLiteral("nfe/inutiliza")];
+        inutiliza.fields = {"Ano", "Serie", "NFIni", "NFFin", "CNPJ", "Justificativa"};
+        d_->operations[QStringLiteral("nfce/inutiliza")] = inutiliza;
+    }
     for (const char* kind : {"cte", "nfe", "nfce", "mdfe", "nfse"}) {
         Operation modo;
         modo.method = QStringLiteral("GET");
@@ -1070,6 +1078,11 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         cancela.fields = {"ChaveNota", "Justificativa", "fuso", "CNPJ", "Grupo"};
         cancela.answer = [state](const ManagerRequest& r) { return state->cancela(r); };
         d_->operations[QStringLiteral("cte/cancela")] = cancela;
+        // the point of sale's cancellation: the key and justification, then the account
+        Operation cancelaPdv = cancela;
+        cancelaPdv.fields = {"ChaveNota", "Justificativa", "CNPJ", "Grupo"};
+        d_->operations[QStringLiteral("nfce/cancela")] = cancelaPdv;
+        d_->operations[QStringLiteral("nfe/cancela")] = cancelaPdv;
         Operation email;
         email.method = QStringLiteral("POST");
         email.form = Operation::Form::EncodedText;
@@ -1151,7 +1164,11 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
     if (r.field(QStringLiteral("Grupo")) != account.grupo)
         return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Grupo não cadastrado: ") + r.field(QStringLiteral("Grupo")));
     static const QRegularExpression fuso(QStringLiteral("^[-+][0-9]{2}:[0-9]{2}$"));
-    if (!fuso.match(r.field(QStringLiteral("fuso"))).hasMatch())
+    // the point of sale's coupons carry no zone
+    const QString palavra = r.kind == QLatin1String("nfce") ? QStringLiteral("NFC-e")
+                            : r.kind == QLatin1String("nfe") ? QStringLiteral("NF-e")
+                                                             : QStringLiteral("CT-e");
+    if (r.kind == QLatin1String("cte") && !fuso.match(r.field(QStringLiteral("fuso"))).hasMatch())
         return erro(QStringLiteral("EspdManCancelaException"), QStringLiteral("Fuso horário inválido: ") + r.field(QStringLiteral("fuso")));
     Pairs* doc = documento(r.kind, chave);
     if (!doc)
@@ -1167,19 +1184,20 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
         return recusa(QStringLiteral("631"), QStringLiteral("Rejeição: Duplicidade de evento [nProt:%1]")
                                                  .arg(valueOf(*doc, QStringLiteral("nprotcanc"))));
     if (situacao != QLatin1String("AUTORIZADA"))
-        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: CT-e não consta na base de dados da SEFAZ"));
+        return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: %1 não consta na base de dados da SEFAZ").arg(palavra));
     if (justificativa.trimmed().size() < 15)
         return recusa(QStringLiteral("215"), QStringLiteral("Rejeição: Falha no schema XML (xJust com menos de 15 caracteres)"));
     const QString protocolo = QStringLiteral("1352%1").arg(++protocolosEnvio, 11, 10, QChar(u'0'));
     Envio::set(*doc, QStringLiteral("situacao"), QStringLiteral("CANCELADA"));
     Envio::set(*doc, QStringLiteral("cstat"), QStringLiteral("101"));
-    Envio::set(*doc, QStringLiteral("motivo"), QStringLiteral("Cancelamento de CT-e homologado"));
-    Envio::set(*doc, QStringLiteral("xmotivo"), QStringLiteral("Cancelamento de CT-e homologado"));
+    Envio::set(*doc, QStringLiteral("motivo"), QStringLiteral("Cancelamento de %1 homologado").arg(palavra));
+    Envio::set(*doc, QStringLiteral("xmotivo"), QStringLiteral("Cancelamento de %1 homologado").arg(palavra));
     Envio::set(*doc, QStringLiteral("nprotcanc"), protocolo);
     Envio::set(*doc, QStringLiteral("dtcancelamento"), agora());
     Envio::set(*doc, QStringLiteral("justificativacancelamento"), justificativa);
     Envio::set(*doc, QStringLiteral("xmlctecancelamento"), xmlCancelamento(chave, protocolo));
-    return protocolo + delimitador + QStringLiteral("135") + delimitador + QStringLiteral("Evento registrado e vinculado a CT-e");
+    return protocolo + delimitador + QStringLiteral("135") + delimitador
+           + QStringLiteral("Evento registrado e vinculado a %1").arg(palavra);
 }
 
 QString FakeDocumentServer::State::emailCCe(const ManagerRequest& r)

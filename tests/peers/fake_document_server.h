@@ -7,8 +7,8 @@
 // take an encoded text), the GET parameters, unknown operations and fields. A refused request is
 // recorded with its problem and answered in the error form "EXCEPTION" + d + name + d + message.
 //
-// Operations: "modo" and "status" of every kind (see setMode); "consulta" of every kind over a document store per kind; "inutiliza" of "cte", "nfe" and
-// "nfse" (the fields in their order, the CTe's "arquivo" matching them, the account's CNPJ and group, the
+// Operations: "modo" and "status" of every kind (see setMode); "consulta" of every kind over a document store per kind; "inutiliza" of "cte", "nfe",
+// "nfce" and "nfse" (the fields in their order, the point of sale's without a group, the CTe's "arquivo" matching them, the account's CNPJ and group, the
 // authority's rules for year, series, range and justification, a range already voided refused; success
 // "protocol|102|message", the NFe's message after a comma; refusals "EXCEPTION,EInutilizacao,text"). Scripts, per operation, shape the
 // next replies: a body or an exception, a stall, a drop after the request took effect (the reply lost),
@@ -33,7 +33,8 @@
 // (recorded on the document as "ignorarmodo"). Refused: a key it holds (a rejected one is taken again), the
 // kind's automatic numbering on ("1"). Its consultation frames the XML as the server does,
 // "<![CDATA[" + xml + "\\\\linedelimiter]]>"; "resolve" and "descarta" of both kinds as for the CTe (a key it does not
-// hold: EspdManNFCeHandleNotFoundException, EspdManNFeHandleNotFoundException).
+// hold: EspdManNFCeHandleNotFoundException, EspdManNFeHandleNotFoundException); "cancela" of both kinds as for
+// the CTe without the zone field ("ChaveNota", "Justificativa", "CNPJ", "Grupo").
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

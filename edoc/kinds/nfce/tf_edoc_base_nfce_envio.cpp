@@ -3,6 +3,7 @@
 #include "edoc/api/document_server.h"
 #include "edoc/conexao/conexao_pdv.h"
 #include "edoc/conexao/respostas_servidor.h"
+#include "edoc/control/replace_caracteres.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/tx2_text.h"
 #include "edoc/kinds/nfce/nfce_envio.h"
@@ -705,22 +706,6 @@ frame::TRetornoManager TF_eDoc_Base::ConsultarNFCe(double id_Cupom, const QStrin
     return r;
 }
 
-namespace {
-
-// Accented letters plain, "º" and "ª" as points.
-QString semAcentos(const QString& texto)
-{
-    QString saida;
-    for (const QChar c : texto.normalized(QString::NormalizationForm_D)) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        saida += (c == u'\u00ba' || c == u'\u00aa') ? QChar(u'.') : c;
-    }
-    return saida;
-}
-
-} // namespace
-
 QString TF_eDoc_Base::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     const RotaNFCe rota = rotaNFCe(TipoEnvio);
@@ -746,10 +731,30 @@ QString TF_eDoc_Base::ResolverNFCe(double id_cupom, const QString& chave_Acesso,
     try {
         log(QStringLiteral("Resolvendo..."));
         QCoreApplication::processEvents();
-        const QString resposta = conexao_.post(QStringLiteral("/ManagerAPIWeb/") + rota.caminho + QStringLiteral("/resolve"),
-                                               {QStringLiteral("chaveNota=") + codificarURL(chave_Acesso)});
+        QString resposta;
+        try {
+            resposta = conexao_.post(QStringLiteral("/ManagerAPIWeb/") + rota.caminho + QStringLiteral("/resolve"),
+                                     {QStringLiteral("chaveNota=") + codificarURL(chave_Acesso)});
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // no answer: the server may have resolved it; its consultation decides, nothing is discarded
+            registrarLogNFCe(*this, QStringLiteral("   ") + QString::fromUtf8(e.what()), mmFita, 0, cor("clRed"), true);
+            try {
+                const frame::TRetornoManager depois = consultarNFCeManager(chave_Acesso, TipoEnvio, id_cupom);
+                if (!depois.situacao.isEmpty())
+                    aplicarRetornoNFCe(*this, depois, mmFita, TipoEnvio);
+                log(QStringLiteral("   ") + depois.descricaoRetorno);
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& c) {
+                registrarLogNFCe(*this, QStringLiteral("   ") + QString::fromUtf8(c.what()), mmFita, 0, cor("clRed"), true);
+            }
+            log(kHifens);
+            return resultado;
+        }
         QCoreApplication::processEvents();
-        resultado = semAcentos(resposta);
+        resultado = ReplaceCaracteres(resposta);
         edoc::validaException(resultado, conexao_.delimitador());
         const frame::TRetornoManager depois = consultarNFCeManager(chave_Acesso, TipoEnvio, id_cupom);
         aplicarRetornoNFCe(*this, depois, mmFita, TipoEnvio);

@@ -3,10 +3,12 @@
 // station that took the coupon meanwhile.
 #include "edoc/api/component_setup.h"
 #include "edoc/api/install_windows.h"
+#include "edoc/control/replace_caracteres.h"
 #include "edoc/kinds/nfce/nfce_envio.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/server/tf_edoc.h"
 #include "platform/db/connection.h"
+#include "platform/ui/abort.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/rich_log.h"
 #include "tests/edoc/demo_cte_fixture.h"
@@ -32,6 +34,15 @@ using Script = peers::FakeDocumentServer::Script;
 const QString kChave3101 = QStringLiteral("50261211222333000181650010000031011100031010");
 const QColor kVerdeCupom = ui::colorFromName(QStringLiteral("clGreen"));
 const QColor kVermelhoCupom = ui::colorFromName(QStringLiteral("clRed"));
+
+// A field of a document the server holds (empty when it has none).
+QString valueOf(const peers::Pairs& doc, const QString& nome)
+{
+    for (const auto& [n, v] : doc)
+        if (n == nome)
+            return v;
+    return {};
+}
 
 enum class Janela { Nativa, Servidor };
 std::string nomeJanelaEnvio(const ::testing::TestParamInfo<Janela>& info)
@@ -65,7 +76,10 @@ protected:
         return QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = 'D', chave_acesso = '%1', numero_protocolo = NULL,"
                               " data_autorizacao = NULL, xml_sefaz = NULL, retorno_sefaz = NULL, txt2 = NULL,"
                               " log_operacao_venda = NULL, log_operacao_envio = NULL, tipo_emissao_nfce = 1,"
-                              " id_transmitido = NULL WHERE id_cupom = 3101")
+                              " id_transmitido = NULL, cancelamento_data = NULL, cancelamento_motivo = NULL,"
+                              " cancelamento_user = NULL, cancelamento_protocolo = NULL, situacao_ws_offline = NULL,"
+                              " situacao_cupom_ignorado = NULL, resolver_contingencia_offline = 0"
+                              " WHERE id_cupom = 3101; DELETE FROM talmo_pdv.fechamento WHERE id_fechamento = 9301")
             .arg(chave);
     }
     void reiniciarCupom(const QString& chave = kChave3101) { exec(sqlReiniciar(chave)); }
@@ -146,12 +160,8 @@ TEST_P(EnvioNFCe, TheServersOutcomesByEmissionMode)
                 EXPECT_EQ(corLinha, c.verde ? kVerdeCupom : kVermelhoCupom);
             }
             EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), 1);
-            const auto doc = servidorPdv->document(QStringLiteral("nfce"), c.chave);
-            QString ignorar;
-            for (const auto& [n, v] : doc)
-                if (n == QLatin1String("ignorarmodo"))
-                    ignorar = v;
-            EXPECT_EQ(ignorar, c.chave == chave9 ? QStringLiteral("true") : QString());
+            EXPECT_EQ(valueOf(servidorPdv->document(QStringLiteral("nfce"), c.chave), QStringLiteral("ignorarmodo")),
+                      c.chave == chave9 ? QStringLiteral("true") : QString());
         }
         EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
@@ -391,6 +401,272 @@ TEST_P(EnvioNFCe, ASecondStationDoesNotSendTheCouponAgain)
         EXPECT_EQ(corLinha, kVermelhoCupom);
     });
 }
+
+// The cancellation of the authorised coupon by the server's answer: recorded before the post, the protocol only
+// when the server cancelled, a lost reply consulted and never posted again, nothing posted for a coupon that
+// is not authorised or whose cash was closed.
+TEST_P(EnvioNFCe, TheCancellationFollowsTheServersAnswerAndIsPostedOnce)
+{
+    struct Caso {
+        const char* nome;
+        const char* antes; // SQL after the authorised send
+        QString justificativa;
+        std::optional<Script> script;
+        const char* letra;
+        bool protocolo;
+        int posts;
+        QString linha; // the last line of note and its colour
+        QColor cor;
+        const char* caixa; // the box answered, when one shows
+        bool aborta;
+    };
+    const QString motivo = QStringLiteral("Cliente desistiu & pediu o estorno = total");
+    const std::vector<Caso> casos{
+        {"cancelled by the server, a justification with & and =", "", motivo, std::nullopt, "C", true, 1,
+         QStringLiteral("Evento Registrado e Vinculado a NFCe!"), kVerdeCupom, nullptr, false},
+        {"refused by the server: C kept without a protocol", "", QStringLiteral("curta"), std::nullopt, "C", false, 1,
+         QStringLiteral("xJust com menos de 15 caracteres"), kVermelhoCupom, nullptr, false},
+        {"the reply lost after the server cancelled", "", motivo, Script::afterEffect(Script::drop()), "C", true, 1,
+         QStringLiteral("Evento Registrado e Vinculado a NFCe!"), kVerdeCupom, nullptr, false},
+        {"not authorised", "UPDATE talmo_pdv.cupom SET situacao = 'P' WHERE id_cupom = 3101", motivo, std::nullopt, "P",
+         false, 0, QString(), QColor(), "Somente é permitido cancelar uma nota fiscal de consumidor", false},
+        {"the cash closed after the sale",
+         "INSERT INTO talmo_pdv.fechamento VALUES (9301, 1, TIMESTAMP '2026-12-01 10:15:00' + INTERVAL '8 hours')", motivo,
+         std::nullopt, "A", false, 0, QStringLiteral("Fechamento de caixa já realizado."), kVermelhoCupom,
+         "Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já realizado.", true},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            reiniciarCupom();
+            servidorPdv->clearDocuments();
+            w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+            ASSERT_EQ(cupom("situacao"), "A");
+            servidorPdv->clearRequests();
+            if (*c.antes)
+                exec(QString::fromUtf8(c.antes));
+            if (c.script)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("cancela"), *c.script);
+            if (c.caixa)
+                session->dialogs.answer(ui::mrOk, QString::fromUtf8(c.caixa));
+            w.RichProgresso_->clear();
+            const auto cancelar = [&] {
+                w.CancelarNFCe(3101, kChave3101, c.justificativa, w.RichProgresso_, QStringLiteral("CAIXA01"), edoc::teNFCE);
+            };
+            if (c.aborta)
+                EXPECT_THROW(cancelar(), ui::Abort);
+            else
+                EXPECT_NO_THROW(cancelar());
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            EXPECT_EQ(cupom("situacao"), QString::fromLatin1(c.letra));
+            const QString protocolo = valueOf(servidorPdv->document(QStringLiteral("nfce"), kChave3101), QStringLiteral("nprotcanc"));
+            EXPECT_EQ(cupom("cancelamento_protocolo"), c.protocolo ? protocolo : QString());
+            if (c.protocolo)
+                EXPECT_FALSE(protocolo.isEmpty());
+            const bool gravado = QLatin1String(c.letra) == QLatin1String("C");
+            EXPECT_EQ(cupom("cancelamento_motivo"), gravado ? c.justificativa : QString());
+            EXPECT_EQ(cupom("cancelamento_user"), gravado ? QStringLiteral("CAIXA01") : QString());
+            EXPECT_EQ(cupom("situacao_ws_offline"), gravado ? QStringLiteral("P") : QString());
+            EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("cancela")), c.posts);
+            if (c.posts && c.protocolo)
+                EXPECT_EQ(valueOf(servidorPdv->document(QStringLiteral("nfce"), kChave3101),
+                                  QStringLiteral("justificativacancelamento")),
+                          c.justificativa);
+            if (!c.linha.isEmpty()) {
+                const auto [texto, corLinha] = linha(*w.RichProgresso_, c.linha);
+                EXPECT_FALSE(texto.isEmpty()) << w.RichProgresso_->lines().join(u'\n').toStdString();
+                EXPECT_EQ(corLinha, c.cor);
+            }
+            // a second call finds the coupon no longer authorised: a warning, nothing posted again
+            if (gravado) {
+                session->dialogs.answer(ui::mrOk, QStringLiteral("Somente é permitido cancelar"));
+                w.CancelarNFCe(3101, kChave3101, motivo, w.RichProgresso_, QStringLiteral("CAIXA01"), edoc::teNFCE);
+                EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("cancela")), c.posts);
+                EXPECT_EQ(session->dialogs.pending(), 0);
+            }
+            EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+        }
+    });
+}
+
+// Two stations cancel the coupon: the one that holds its row first records the cancellation; the other waits,
+// finds it no longer authorised and posts nothing.
+TEST_P(EnvioNFCe, ASecondStationDoesNotCancelTheCouponAgain)
+{
+    const QString banco = QStringLiteral("dbname=") + edoctest::bancoDemo(QStringLiteral("nfce_envio"));
+    db::Connection outra(banco);
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "A");
+        outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_pdv.cupom SET situacao = 'C', cancelamento_user = 'CAIXA02'"
+                                        " WHERE id_cupom = 3101"));
+        std::thread liberar([&] {
+            tests::esperaUmaSessaoBloqueada(banco);
+            outra.execScript(QStringLiteral("COMMIT"));
+        });
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Somente é permitido cancelar"));
+        w.CancelarNFCe(3101, kChave3101, QStringLiteral("Cliente desistiu da compra"), w.RichProgresso_,
+                       QStringLiteral("CAIXA01"), edoc::teNFCE);
+        liberar.join();
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_EQ(cupom("cancelamento_user"), "CAIXA02");
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("cancela")), 0);
+    });
+}
+
+// Voiding a range on the point of sale's CNPJ and the database's year: the homologated "|102|" is no error;
+// a refusal raises its text only when asked to show it.
+TEST_P(EnvioNFCe, AVoidingIsASuccessOnItsCode102AndARefusalRaisesItsText)
+{
+    struct Caso {
+        const char* nome;
+        edoc::TTipoEnvioNFCe tipo;
+        const char* inicial;
+        std::optional<Script> script;
+        bool mostrar;
+        const char* erro; // the raised text, or none
+        const char* codigo;
+    };
+    const QString motivo = QStringLiteral("Falha na impressora do caixa 01");
+    const std::vector<Caso> casos{
+        {"NFCe voided", edoc::teNFCE, "20", std::nullopt, true, nullptr, "102"},
+        {"NFe route voided", edoc::TeNFE, "20", std::nullopt, true, nullptr, "102"},
+        {"a range voided already", edoc::teNFCE, "20", std::nullopt, true,
+         "EXCEPTION,EInutilizacao,Rejeicao: 256 - Uma das numeracoes informadas ja esta inutilizada", nullptr},
+        {"a rejection in lower case", edoc::teNFCE, "30",
+         Script::reply(QStringLiteral("135260000009|563|rejeição: já existe pedido de inutilização com a mesma faixa")), true,
+         "rejeição: já existe pedido de inutilização com a mesma faixa", "563"},
+        {"a rejection not shown", edoc::teNFCE, "30",
+         Script::reply(QStringLiteral("135260000009|563|rejeição: já existe pedido de inutilização com a mesma faixa")), false,
+         nullptr, "563"},
+    };
+    const QString ano = value(QStringLiteral("SELECT to_char(current_date, 'YY')"));
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            servidorPdv->clearRequests();
+            if (c.script)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("inutiliza"), *c.script);
+            frame::TRetornoManager r;
+            try {
+                r = w.InutilizarNFCe(QStringLiteral("1"), QString::fromLatin1(c.inicial), QStringLiteral("25"), motivo, c.mostrar,
+                                     c.tipo);
+                EXPECT_EQ(c.erro, nullptr) << "nothing raised";
+                EXPECT_EQ(r.codigoRetorno, QString::fromLatin1(c.codigo));
+                EXPECT_FALSE(r.protocolo.isEmpty());
+                EXPECT_TRUE(r.retorno_completo.startsWith(r.protocolo + u'|')) << r.retorno_completo.toStdString();
+            } catch (const std::exception& e) {
+                ASSERT_NE(c.erro, nullptr) << e.what();
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.erro));
+            }
+            const auto pedidos = servidorPdv->requests();
+            ASSERT_EQ(pedidos.size(), 1u);
+            EXPECT_EQ(pedidos[0].kind, c.tipo == edoc::teNFCE ? "nfce" : "nfe");
+            EXPECT_EQ(pedidos[0].field(QStringLiteral("Ano")), ano);
+            EXPECT_EQ(pedidos[0].field(QStringLiteral("Justificativa")), motivo);
+        }
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// A resolve whose reply is lost after the server authorised the coupon: its consultation is applied, nothing
+// is discarded and the coupon is not put back to typing.
+TEST_P(EnvioNFCe, ALostResolveReplyIsConsultedAndNotDiscarded)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::processing(), Outcome::authorised());
+        w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+        ASSERT_EQ(cupom("situacao"), "P");
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"), Script::afterEffect(Script::drop()));
+        w.RichProgresso_->clear();
+        w.ResolverNFCe(3101, kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("resolve")), 1);
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("descarta")), 0);
+        EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      Autorizado o uso da NFCe")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+    });
+}
+
+// The resend reconciles the coupon with the server's consultation before anything is sent.
+TEST_P(EnvioNFCe, TheResendFollowsTheServersState)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<Outcome> envio; // the first send's outcome; none: the server never took the coupon
+        const char* antes;            // SQL on the coupon afterwards
+        std::optional<Script> resolve;
+        int pendente;
+        bool retorno;
+        const char* letra;
+        int envios; // sends of the resend
+        const char* depois; // SQL read afterwards and its value
+        const char* valor;
+    };
+    const std::vector<Caso> casos{
+        {"authorised there, in processing here", Outcome::authorised(),
+         "UPDATE talmo_pdv.cupom SET situacao = 'P', numero_protocolo = NULL, data_autorizacao = NULL", std::nullopt, 0,
+         true, "A", 0, "(numero_protocolo IS NOT NULL AND data_autorizacao IS NOT NULL)", "true"},
+        {"cancelled there, authorised here", Outcome::cancelled(), "UPDATE talmo_pdv.cupom SET situacao = 'A'",
+         std::nullopt, 0, false, "C", 0, "(cancelamento_motivo || '/' || cancelamento_user)", "Cancelamento da NFCe/CAIXA01"},
+        {"unknown there, in processing here", std::nullopt, "UPDATE talmo_pdv.cupom SET situacao = 'P'", std::nullopt, 0,
+         true, "A", 1, "(numero_protocolo IS NOT NULL)", "true"},
+        {"unknown there, annulled here", std::nullopt,
+         "UPDATE talmo_pdv.cupom SET situacao = 'I', situacao_cupom_ignorado = 'N'", std::nullopt, 0, false, "B", 0,
+         "(numero_protocolo IS NULL)", "true"},
+        {"in flight, a late emission while pending", Outcome::processing(),
+         "UPDATE talmo_pdv.cupom SET resolver_contingencia_offline = 1",
+         Script::reply(QStringLiteral("Documento resolvido|Rejeição: DATA-HORA DE EMISSAO ATRASADA")), 1, false, "P", 0,
+         "resolver_contingencia_offline", "0"},
+        {"in flight, a late emission not pending", Outcome::processing(),
+         "UPDATE talmo_pdv.cupom SET resolver_contingencia_offline = 1",
+         Script::reply(QStringLiteral("Documento resolvido|Rejeição: DATA-HORA DE EMISSAO ATRASADA")), 0, false, "P", 0,
+         "resolver_contingencia_offline", "1"},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            reiniciarCupom();
+            servidorPdv->clearDocuments();
+            if (c.envio) {
+                servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, *c.envio);
+                w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE);
+            }
+            exec(QString::fromUtf8(c.antes) + QStringLiteral(" WHERE id_cupom = 3101"));
+            if (c.resolve)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("resolve"), *c.resolve);
+            servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101, Outcome::authorised());
+            servidorPdv->clearRequests();
+            EXPECT_EQ(w.ReenviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), QStringLiteral("CAIXA01"), edoc::teNFCE,
+                                     c.pendente),
+                      c.retorno);
+            EXPECT_EQ(cupom("situacao"), QString::fromLatin1(c.letra));
+            EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("envia")), c.envios);
+            EXPECT_EQ(cupom(c.depois), QString::fromLatin1(c.valor));
+            EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+        }
+    });
+}
+
+// The plain letters of the resolve's reply.
+TEST(ReplaceCaracteres, AccentedLettersBecomePlainAndOrdinalsPoints)
+{
+    const struct {
+        const char* de;
+        const char* para;
+    } casos[] = {
+        {"JOÃO DA CONCEIÇÃO Nº 5", "JOAO DA CONCEICAO N. 5"},
+        {"Rejeição: 1ª via não autorizada", "Rejeicao: 1. via nao autorizada"},
+        {"àèìòù âêîôû ÀÈÌÒÙ ÂÊÎÔÛ õ Õ é É", "aeiou aeiou AEIOU AEIOU o O e E"},
+        {"LINGÜIÇA ÜBER Ë", "LINGUICA UBER E"},
+        {"lingüiça ë", "lingüica ë"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(edoc::ReplaceCaracteres(QString::fromUtf8(c.de)), QString::fromUtf8(c.para)) << c.de;
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Janelas, EnvioNFCe, ::testing::Values(Janela::Nativa, Janela::Servidor), nomeJanelaEnvio);
 
