@@ -34,6 +34,8 @@
 // kind's automatic numbering on ("1"). Its consultation frames the XML as the server does,
 // "<![CDATA[" + xml + "\\\\linedelimiter]]>"; "resolve" and "descarta" of both kinds as for the CTe (a key it does not
 // hold: EspdManNFCeHandleNotFoundException, EspdManNFeHandleNotFoundException).
+// "envia" of "nfe" also takes the notes' batch, one "INCLUIR" … "SALVAR" group per note
+// (fake_document_server_nfe.h); "xml" of "nfe" gives a held note's processed XML.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
