@@ -172,6 +172,10 @@ public:
     // An answer by its letter: "D" discarded on the server first; "A" with its XML (blanks only into an empty
     // column) in one transaction; a "P" of an EPEC discarded and resent once when reenvio allows it.
     void aplicarRetornoNFeManager(const frame::TRetornoManager& retorno, bool reenvio);
+    // One note resolved: consulted; one pending at the server ("P", empty, REGISTRADA, ENVIADA, RECEBIDA) resolved
+    // there. Only the server's refusal discards it (not for a missing handle or an expired certificate) and sets
+    // "D"; a lost reply is a red line, then a fresh consultation is applied. Errors in red, swallowed.
+    frame::TRetornoManager resolverNFeDocumento(int id_nota, const QString& chave);
     ContextoTX2NFe contextoTX2NFeServidor();
     // POST nfe/envia of the text's lines, once: a server's refusal raises, a lost reply is returned.
     std::optional<std::runtime_error> postarLoteNFe(const QStringList& linhas);

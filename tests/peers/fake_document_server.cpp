@@ -637,6 +637,19 @@ QString FakeDocumentServer::State::enviaCTe(Envio& e)
     return resposta.join(QStringLiteral("\r\n"));
 }
 
+// The processed XML of an authorised or denied point-of-sale document or note.
+static void processadaPontoDeVenda(Pairs& doc)
+{
+    const QString situacao = valueOf(doc, QStringLiteral("situacao"));
+    if (situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("DENEGADA"))
+        Envio::set(doc, QStringLiteral("xmldestinatario"),
+                   QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
+                                  "Id=\"NFe%1\" versao=\"4.00\"/></NFe><protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe>"
+                                  "<nProt>%2</nProt><cStat>%3</cStat></infProt></protNFe></nfeProc>")
+                       .arg(valueOf(doc, QStringLiteral("chave")), valueOf(doc, QStringLiteral("nprotenvio")),
+                            valueOf(doc, QStringLiteral("cstat"))));
+}
+
 // The point of sale's document of a send ("nfce" or "nfe"): read and checked, then taken with the
 // authority's outcome for its key.
 QString FakeDocumentServer::State::enviaPontoDeVenda(Envio& e)
@@ -690,12 +703,7 @@ QString FakeDocumentServer::State::enviaPontoDeVenda(Envio& e)
         Envio::set(doc, QStringLiteral("motivo"), QStringLiteral("Autorizado o uso da NF-e"));
         Envio::set(doc, QStringLiteral("xmotivo"), QStringLiteral("Autorizado o uso da NF-e"));
     }
-    if (situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("DENEGADA"))
-        Envio::set(doc, QStringLiteral("xmldestinatario"),
-                   QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
-                                  "Id=\"NFe%1\" versao=\"4.00\"/></NFe><protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe>"
-                                  "<nProt>%2</nProt><cStat>%3</cStat></infProt></protNFe></nfeProc>")
-                       .arg(chave, valueOf(doc, QStringLiteral("nprotenvio")), valueOf(doc, QStringLiteral("cstat"))));
+    processadaPontoDeVenda(doc);
     return chave + delimitador + situacao + delimitador + valueOf(doc, QStringLiteral("cstat")) + delimitador
            + valueOf(doc, QStringLiteral("xmotivo"));
 }
@@ -794,8 +802,11 @@ QString FakeDocumentServer::State::resolve(const ManagerRequest& r)
         return valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
     const bool final = situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("CANCELADA")
                        || situacao == QLatin1String("DENEGADA");
-    if (o && !final)
+    if (o && !final) {
         aplicar(*doc, *o);
+        if (r.kind == QLatin1String("nfe") || r.kind == QLatin1String("nfce"))
+            processadaPontoDeVenda(*doc);
+    }
     return QStringLiteral("Documento resolvido") + delimitador + chave + delimitador + valueOf(*doc, QStringLiteral("situacao"))
            + delimitador + valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
 }

@@ -537,6 +537,50 @@ void TF_eDoc_Base::enviarMonitoramentoViagemNFe()
 
 // ---- the workers a window has not built: the warning that the operation is not available yet
 
+void resolverNotasDaSelecao(TF_eDoc_Base& janela, db::Query& Q_Notas,
+                            const std::function<QString(int id, db::Query& Q_Notas)>& chaveDe,
+                            const std::function<void(int id, const QString& chave)>& resolver)
+{
+    try {
+        for (; !Q_Notas.eof(); Q_Notas.next()) {
+            const int id = int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+            const QString chave = chaveDe(id, Q_Notas);
+            if (!chave.isEmpty()) {
+                resolver(id, chave);
+            } else {
+                // It never reached the authority.
+                janela.exibirLog(QStringLiteral("Resolvendo NFe..."), preto());
+                setarSituacaoNFeDigitacao(id);
+                janela.exibirLog(QStringLiteral("NFe Resolvida!!"), preto());
+            }
+            janela.exibirLog(QString(), preto());
+        }
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        janela.remarcarSelecaoNFe();
+        janela.exibirLog(frame::mensagemDe(e), vermelho());
+    }
+}
+
+void TF_eDoc_Base::depoisDoResolveNFe(db::Query& Q_Notas)
+{
+    remarcarSelecaoNFe();
+    try {
+        enviarFaturamentoSupplierPay(Q_Notas);
+        solicitarBoletosSupplierPay(Q_Notas);
+        capturarTransacaoCartao(Q_Notas);
+        for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
+            cancelarFaturamentoSupplierPay(int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(frame::mensagemDe(e), vermelho());
+    }
+    // The list shows what the rows hold after the integrations too.
+    remarcarSelecaoNFe();
+}
+
 void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }

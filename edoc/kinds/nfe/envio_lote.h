@@ -1,6 +1,7 @@
 #pragma once
 // What the NFe batch of both managers checks before it takes a note.
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -29,5 +30,12 @@ struct NotaTomadaNFe {
 std::vector<NotaTomadaNFe> tomarNotasDoLote(TF_eDoc_Base& janela, db::Query& selecao, const ContextoTX2NFe& contexto);
 // A note taken for the batch and refused before the post: back to typing, named with why in red.
 void devolverNFeDoLote(TF_eDoc_Base& janela, int id, const QString& numero, const QString& motivo);
+
+// The resolve's rows from the current one: a note with a key (chaveDe) goes to resolver, one without back to
+// typing ("Resolvendo NFe...", "NFe Resolvida!!"), an empty line after each. An error ticks the selection
+// again and ends the rows with its message in red.
+void resolverNotasDaSelecao(TF_eDoc_Base& janela, db::Query& Q_Notas,
+                            const std::function<QString(int id, db::Query& Q_Notas)>& chaveDe,
+                            const std::function<void(int id, const QString& chave)>& resolver);
 
 } // namespace edoc

@@ -417,42 +417,15 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas)
     if (!peloRecibo) {
         if (!validarOperacaoNFe(QStringLiteral("R")))
             return;
-        try {
-            for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next()) {
-                const int id = int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
-                const QString chave = lerLinhaNFe(id).chave;
-                if (!chave.isEmpty()) {
-                    exibirLog(QStringLiteral("Consultando NFe ..."), preto());
-                    resolverNFeDocumento(id, chave, consultarNFe(chave, id));
-                } else {
-                    // It never reached the authority.
-                    exibirLog(QStringLiteral("Resolvendo NFe..."), preto());
-                    setarSituacaoNFeDigitacao(id);
-                    exibirLog(QStringLiteral("NFe Resolvida!!"), preto());
-                }
-                exibirLog(QString(), preto());
-            }
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            remarcarSelecaoNFe();
-            exibirLog(mensagemDe(e), vermelho());
-        }
+        Q_Notas.first();
+        resolverNotasDaSelecao(
+            *this, Q_Notas, [this](int id, db::Query&) { return lerLinhaNFe(id).chave; },
+            [this](int id, const QString& chave) {
+                exibirLog(QStringLiteral("Consultando NFe ..."), preto());
+                resolverNFeDocumento(id, chave, consultarNFe(chave, id));
+            });
     }
-    remarcarSelecaoNFe();
-    try {
-        enviarFaturamentoSupplierPay(Q_Notas);
-        solicitarBoletosSupplierPay(Q_Notas);
-        capturarTransacaoCartao(Q_Notas);
-        for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
-            cancelarFaturamentoSupplierPay(int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(mensagemDe(e), vermelho());
-    }
-    // The list shows what the rows hold after the integrations too.
-    remarcarSelecaoNFe();
+    depoisDoResolveNFe(Q_Notas);
 }
 
 bool TF_eDoc_Nativo::resolverReciboNFe(db::Query& Q_Notas)

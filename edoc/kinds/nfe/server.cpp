@@ -18,6 +18,7 @@
 #include "platform/net/service_error.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/label.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
 #include <QHash>
 #include <QSet>
@@ -292,6 +293,77 @@ void TF_eDoc::aplicarRetornoNFeManager(const frame::TRetornoManager& r, bool ree
         descartarNFeManager(r.chaveAcesso);
         enviarNFeUnica(QString::number(id), r.chaveAcesso);
     }
+}
+
+// ---- the resolve
+
+void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas)
+{
+    RichProgresso_->clear();
+    if (obterFormaEmissaoNFe().codigo != 1) {
+        ui::messageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), ui::mtWarning,
+                       ui::mbOK);
+        return;
+    }
+    if (!validarOperacaoNFe(QStringLiteral("R")))
+        return;
+    // from the current row: the contingency dialog hands its own query over, positioned
+    resolverNotasDaSelecao(
+        *this, Q_Notas,
+        [](int, db::Query& q) { return q.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed(); },
+        [this](int id, const QString& chave) { resolverNFeDocumento(id, chave); });
+    depoisDoResolveNFe(Q_Notas);
+}
+
+frame::TRetornoManager TF_eDoc::resolverNFeDocumento(int id, const QString& chave)
+{
+    frame::TRetornoManager C;
+    try {
+        exibirLog(QStringLiteral("Consultando NFe ..."), preto());
+        C = consultarNFeManager(chave, id);
+        static const QStringList pendentes{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"),
+                                           QStringLiteral("ENVIADA"), QStringLiteral("RECEBIDA")};
+        if (pendentes.contains(C.situacao.trimmed())) {
+            exibirLog(QStringLiteral("Setando parâmetros ..."), preto());
+            exibirLog(QStringLiteral("Resolvendo NFe..."), preto());
+            QString retorno;
+            try {
+                retorno = conexao_.post(QStringLiteral("/ManagerAPIWeb/nfe/resolve"),
+                                        {QStringLiteral("chaveNota=") + codificarURL(chave)});
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const net::ServiceError& e) {
+                // No answer is no refusal: the server may have resolved it; what it holds now is applied.
+                exibirLog(mensagemDe(e), vermelho());
+                retorno.clear();
+            }
+            if (retorno.isEmpty()) {
+                C = consultarNFeManager(chave, id);
+            } else {
+                try {
+                    validaException(retorno);
+                } catch (const std::exception& e) {
+                    const QString mensagem = mensagemDe(e);
+                    if (!mensagem.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
+                        && !mensagem.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
+                        descartarNFeManager(chave);
+                        setarFormaEmissaoNFe(id, 1, obterMotivoContingencia());
+                    }
+                    setarSituacaoNFeDigitacao(id);
+                    throw;
+                }
+                interpretarRetornoManager(id, chave, retorno, QString(), true, C);
+            }
+        }
+        exibirLog(QStringLiteral("Processando retorno..."), preto());
+        aplicarRetornoNFeManager(C, true);
+        exibirRetornoDocumento(C, QStringLiteral("NFe"));
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(mensagemDe(e), vermelho());
+    }
+    return C;
 }
 
 } // namespace edoc

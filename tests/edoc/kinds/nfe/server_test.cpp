@@ -1,6 +1,7 @@
 // The document-server manager's NFe batch, on copies of the demo sale 2001 (company 1), against the fake document
 // server on 127.0.0.1.
 #include "edoc/api/document_manager_factory.h"
+#include "edoc/api/integracoes_faturamento.h"
 #include "edoc/api/install_windows.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
@@ -27,6 +28,13 @@ using namespace std::chrono_literals;
 const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
 const char* const kSenha = "s3nh@-nfe";
 
+// The demo sale is paid by card: its capture after a resolve answers "OK" here, as the checkout does when the
+// order's integration does not enable the capture.
+struct CheckoutDesligado : edoc::ICheckoutCartao {
+    QString CapturarTransacao(const QString&, QString&) override { return QStringLiteral("OK"); }
+    QString ConsultarPagamentoCheckoutOrderNumber(const QString&, QString&) override { return QStringLiteral("OK"); }
+};
+
 class NFeServidorTest : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
@@ -37,6 +45,7 @@ protected:
                                  "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
                     .toLocal8Bit());
         abrirBanco(QStringLiteral("edoc_nfe_servidor"));
+        edoc::criacaoCheckoutCartao() = [] { return std::make_unique<CheckoutDesligado>(); };
         edoc::installWindows();
         abrirSessao();
         // The slips of the authorised notes are made; this station has no printer to print them on.
@@ -54,6 +63,7 @@ protected:
             EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         }
         fake.reset();
+        edoc::criacaoCheckoutCartao() = {};
         fecharBanco();
     }
     // The fake as company 1's account, replying with this delimiter; company 1 on the server's road.
@@ -88,8 +98,9 @@ protected:
                 return valor;
         return {};
     }
-    // The server window on the first note's NFe tab; the send of these notes as the command runs it (list 1).
-    void envia(const QList<int>& ids)
+    // The server window on the first note's NFe tab, these notes in list 1 and Q_NFeSelecionada; what the log
+    // holds after the look is kept.
+    void naJanela(const QList<int>& ids, const std::function<void(edoc::TF_eDoc&)>& look)
     {
         session->modal.once("TF_eDoc", [&](ui::Form& f) {
             auto& w = static_cast<edoc::TF_eDoc&>(f);
@@ -99,7 +110,7 @@ protected:
             frame::InsereClausulaIn(1, l);
             w.Q_NFeSelecionada_->close();
             w.Q_NFeSelecionada_->open();
-            w.orquestrarEnvioNFe(*w.Q_NFeSelecionada_);
+            look(w);
             log = w.RichProgresso_->lines();
             cores.clear();
             for (int i = 0; i < log.size(); ++i)
@@ -107,6 +118,24 @@ protected:
             w.B_SairClick();
         });
         edoc::criarGerenciadorEdoc(1)->gerenciarNFe(ids.first());
+    }
+    // The send of these notes as the command runs it.
+    void envia(const QList<int>& ids)
+    {
+        naJanela(ids, [](edoc::TF_eDoc& w) { w.orquestrarEnvioNFe(*w.Q_NFeSelecionada_); });
+    }
+    // The notes sent and left in processing at the server, then resolved.
+    void enviaEResolve(const QList<int>& ids)
+    {
+        naJanela(ids, [&](edoc::TF_eDoc& w) {
+            w.orquestrarEnvioNFe(*w.Q_NFeSelecionada_);
+            for (int id : ids)
+                EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P")) << id;
+            fake->clearRequests();
+            w.Q_NFeSelecionada_->close();
+            w.Q_NFeSelecionada_->open();
+            w.resolverNFeFacade(*w.Q_NFeSelecionada_);
+        });
     }
     std::pair<QString, QColor> linhaDoLog(const QString& contem) const
     {
@@ -291,6 +320,50 @@ TEST_F(NFeServidorTest, AnAuthorisationWithoutXmlFetchesItAndAnErrorWritesBlanks
         ASSERT_EQ(xml.size(), 1) << todas();
         EXPECT_TRUE(xml[0].endsWith(QStringLiteral("nfe/xml?ChaveNota=") + chaveNFe(id))) << xml[0].toStdString();
         EXPECT_EQ(nota(id, "arquivo_nfe"), c.doServidor ? doServidor(id, "xmldestinatario") : QLatin1String(c.depois));
+    }
+}
+
+struct CasoResolve {
+    const char* nome;
+    std::optional<Script> resolve; // the resolve's reply: none, the server's own
+    const char* situacao;
+    bool descartada;
+    bool linhaVermelha;
+};
+
+TEST_F(NFeServidorTest, TheResolveDiscardsOnlyOnTheServersRefusalAndAppliesAFreshConsultationAfterALostReply)
+{
+    const CasoResolve casos[] = {
+        {"autorizada", std::nullopt, "A", false, false},
+        {"recusada", Script::exception(QStringLiteral("EspdManNFeException"), QStringLiteral("Rejeição: falha no schema")), "D",
+         true, true},
+        {"sem handle", Script::exception(QStringLiteral("EspdManNFeHandleNotFoundException"), QStringLiteral("handle ausente")),
+         "D", false, true},
+        {"certificado", Script::exception(QStringLiteral("ECertificado"), QStringLiteral("Certificado vencido em 01/12/2026")),
+         "D", false, true},
+        {"queda", Script::drop(), "A", false, true},
+    };
+    int n = 90;
+    for (const CasoResolve& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = copia(n++);
+        fake->setOutcome(QStringLiteral("nfe"), chaveNFe(id), Outcome::processing(), Outcome::authorised());
+        if (c.resolve)
+            fake->script(QStringLiteral("nfe"), QStringLiteral("resolve"), *c.resolve);
+        enviaEResolve({id});
+        EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("resolve")), 1);
+        EXPECT_EQ(nota(id, "situacao"), QLatin1String(c.situacao)) << todas();
+        EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("descarta")), c.descartada ? 1 : 0);
+        EXPECT_EQ(fake->document(QStringLiteral("nfe"), chaveNFe(id)).empty(), c.descartada);
+        if (QLatin1String(c.situacao) == QLatin1String("A")) {
+            EXPECT_EQ(nota(id, "numero_protocolo"), doServidor(id, "nprotenvio"));
+            EXPECT_EQ(nota(id, "arquivo_nfe"), doServidor(id, "xmldestinatario"));
+        }
+        bool vermelha = false;
+        for (const auto& [texto, cor] : cores)
+            vermelha = vermelha || (cor == vermelho && !texto.isEmpty());
+        EXPECT_EQ(vermelha, c.linhaVermelha) << todas();
+        fake->clearRequests();
     }
 }
 
