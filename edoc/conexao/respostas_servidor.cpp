@@ -14,6 +14,18 @@ QString valorDaLinha(const QString& retorno, const QString& nome)
     return {};
 }
 
+QStringList linhasDaResposta(const QString& retorno)
+{
+    QStringList out;
+    for (QString linha : retorno.split(QLatin1Char('\n'))) {
+        if (linha.endsWith(QLatin1Char('\r')))
+            linha.chop(1);
+        if (!linha.trimmed().isEmpty())
+            out << linha;
+    }
+    return out;
+}
+
 QString chaveDaLinhaConsulta(const QString& linha, const QString& delimitador)
 {
     if (delimitador.isEmpty())

@@ -1,12 +1,16 @@
 #pragma once
 // Pieces of the document server's replies the server manager reads in more than one place.
 #include <QString>
+#include <QStringList>
 
 namespace edoc {
 
 // The value of a name=value line of a settings reply (names without regard to case, value trimmed);
 // empty when no line has that name.
 QString valorDaLinha(const QString& retorno, const QString& nome);
+
+// The lines of a consultation answer (a CR before each line end dropped), blank ones left out.
+QStringList linhasDaResposta(const QString& retorno);
 
 // The key of a batch consultation line: the text between its first and second delimiter (empty without
 // them).

@@ -537,6 +537,9 @@ public:
     virtual void resolverCTeSelecionados(db::Query& selecao);
     virtual void orquestrarEnvioNFe(db::Query& selecao);
     virtual void resolverNFeFacade(db::Query& selecao);
+    // After an NFe resolve on either window: the selection ticked again, the Supplier Pay invoicing, the slip
+    // request, the card capture and each row's Supplier Pay cancellation (a failure in red), ticked again.
+    void depoisDoResolveNFe(db::Query& Q_Notas);
     virtual void enviarMDFe(db::Query& selecao);
     virtual void resolverMDFe(db::Query& selecao);
     virtual void enviarNFSe(db::Query& selecao);

@@ -207,7 +207,6 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc::cancelamento()
     return dados;
 }
 
-void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { TF_eDoc_Base::resolverNFeFacade(Q_Notas); }
 
 frame::TRetornoManager TF_eDoc::validaRetornoCancelamento(const frame::TRetornoManager&, double, const QString&)
 {

@@ -7,12 +7,16 @@
 #include "edoc/kinds/nfce/status_nfce.h"
 #include <QDateTime>
 #include <QStringList>
+#include <optional>
+#include <stdexcept>
 
 namespace ui {
 class CheckBox;
 }
 
 namespace edoc {
+
+struct ContextoTX2NFe;
 
 // The base's consultaAtiva is this window's listaDocumentosAtual, verificarCertificadoVencido its
 // alertaCertificadoVencido.
@@ -146,6 +150,37 @@ public:
     // The builder's hook (gerarEmailDestinatarioCTe): "emaildestinatario=" and the taker's billing
     // addresses joined by ",", three red lines for each row without one.
     void incluirEmailDestinatarioCTe(TCTe& cte);
+
+    // --- NFe through the document server ---
+    // The server numbering NFe itself refuses before any note changes; each note taken only from typing, the
+    // batch posted once; its consultation by the batch number applied at once to the notes it names (the key
+    // between the window's delimiters). A lost reply is never posted again: what the consultation answers is
+    // applied, every note it does not name stays "P" with a red line, then the send ends with the failure.
+    frame::TRetornoManager enviarLoteNFe(db::Query& selecao) override;
+    // The single resend after an EPEC answer: a new batch number, the note's text and "ignorarmodo=true"; its
+    // answer applied without a further resend.
+    frame::TRetornoManager enviarNFeUnica(const QString& id_nota, const QString& chave) override;
+    // The next value of talmo_nfe.sq_numero_lote, added as the "NumLote=" line.
+    qint64 gerarNumeroLoteNFe(QStringList& linhas);
+    // One consultation of a note by its key (no XML field), read on the notes' tab.
+    frame::TRetornoManager consultarNFeManager(const QString& chave, double id_nota);
+    // Raises "Problemas ao descartar NFe do Manager e-Doc!" followed by the message.
+    void descartarNFeManager(const QString& chave);
+    // The authorised XML: the answer's, else GET nfe/xml (an error answer gives two blanks; a failed request
+    // raises " Falha ao obter o XML da NFe!" + CR + the message).
+    QString buscarXMLNFeManager(const frame::TRetornoManager& retorno);
+    // An answer by its letter: "D" discarded on the server first; "A" with its XML (blanks only into an empty
+    // column) in one transaction; a "P" of an EPEC discarded and resent once when reenvio allows it.
+    void aplicarRetornoNFeManager(const frame::TRetornoManager& retorno, bool reenvio);
+    // One note resolved: consulted; one pending at the server ("P", empty, REGISTRADA, ENVIADA, RECEBIDA) resolved
+    // there. Only the server's refusal discards it (not for a missing handle or an expired certificate) and sets
+    // "D"; a lost reply is a red line, then a fresh consultation is applied. Errors in red, swallowed.
+    frame::TRetornoManager resolverNFeDocumento(int id_nota, const QString& chave);
+    ContextoTX2NFe contextoTX2NFeServidor();
+    // POST nfe/envia of the text's lines, once: a server's refusal raises, a lost reply is returned.
+    std::optional<std::runtime_error> postarLoteNFe(const QStringList& linhas);
+    // The batch's consultation by its number (its XML last).
+    QString consultarLoteNFe(qint64 lote);
 
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

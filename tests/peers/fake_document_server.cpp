@@ -1,4 +1,5 @@
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_nfe.h"
 #include "tests/peers/fake_document_server_nfse.h"
 #include "tests/peers/kept_state.h"
 #include <QScopeGuard>
@@ -639,6 +640,19 @@ QString FakeDocumentServer::State::enviaCTe(Envio& e)
     return resposta.join(QStringLiteral("\r\n"));
 }
 
+// The processed XML of an authorised or denied point-of-sale document or note.
+static void processadaPontoDeVenda(Pairs& doc)
+{
+    const QString situacao = valueOf(doc, QStringLiteral("situacao"));
+    if (situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("DENEGADA"))
+        Envio::set(doc, QStringLiteral("xmldestinatario"),
+                   QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
+                                  "Id=\"NFe%1\" versao=\"4.00\"/></NFe><protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe>"
+                                  "<nProt>%2</nProt><cStat>%3</cStat></infProt></protNFe></nfeProc>")
+                       .arg(valueOf(doc, QStringLiteral("chave")), valueOf(doc, QStringLiteral("nprotenvio")),
+                            valueOf(doc, QStringLiteral("cstat"))));
+}
+
 // The point of sale's document of a send ("nfce" or "nfe"): read and checked, then taken with the
 // authority's outcome for its key.
 QString FakeDocumentServer::State::enviaPontoDeVenda(Envio& e)
@@ -656,7 +670,7 @@ QString FakeDocumentServer::State::enviaPontoDeVenda(Envio& e)
     const QString id = Envio::value(e.body, QStringLiteral("ID_A03"));
     const QString prefixo = kind == QLatin1String("nfce") ? QStringLiteral("NFCE") : QStringLiteral("NFE");
     const QString chave = id.mid(prefixo.size());
-    if (!id.startsWith(prefixo) || chave.size() != 44 || !soDigitos(chave))
+    if (!id.startsWith(prefixo, Qt::CaseInsensitive) || chave.size() != 44 || !soDigitos(chave))
         return erro(QStringLiteral("EspdManTx2Exception"), QStringLiteral("Chave de acesso inválida no campo ID_A03: ") + id);
     if (Pairs* doc = documento(kind, chave)) {
         const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
@@ -692,12 +706,7 @@ QString FakeDocumentServer::State::enviaPontoDeVenda(Envio& e)
         Envio::set(doc, QStringLiteral("motivo"), QStringLiteral("Autorizado o uso da NF-e"));
         Envio::set(doc, QStringLiteral("xmotivo"), QStringLiteral("Autorizado o uso da NF-e"));
     }
-    if (situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("DENEGADA"))
-        Envio::set(doc, QStringLiteral("xmldestinatario"),
-                   QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
-                                  "Id=\"NFe%1\" versao=\"4.00\"/></NFe><protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe>"
-                                  "<nProt>%2</nProt><cStat>%3</cStat></infProt></protNFe></nfeProc>")
-                       .arg(chave, valueOf(doc, QStringLiteral("nprotenvio")), valueOf(doc, QStringLiteral("cstat"))));
+    processadaPontoDeVenda(doc);
     return chave + delimitador + situacao + delimitador + valueOf(doc, QStringLiteral("cstat")) + delimitador
            + valueOf(doc, QStringLiteral("xmotivo"));
 }
@@ -796,8 +805,11 @@ QString FakeDocumentServer::State::resolve(const ManagerRequest& r)
         return valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
     const bool final = situacao == QLatin1String("AUTORIZADA") || situacao == QLatin1String("CANCELADA")
                        || situacao == QLatin1String("DENEGADA");
-    if (o && !final)
+    if (o && !final) {
         aplicar(*doc, *o);
+        if (r.kind == QLatin1String("nfe") || r.kind == QLatin1String("nfce"))
+            processadaPontoDeVenda(*doc);
+    }
     return QStringLiteral("Documento resolvido") + delimitador + chave + delimitador + valueOf(*doc, QStringLiteral("situacao"))
            + delimitador + valueOf(*doc, QStringLiteral("cstat")) + delimitador + valueOf(*doc, QStringLiteral("motivo"));
 }
@@ -830,7 +842,8 @@ QString FakeDocumentServer::State::xml(const ManagerRequest& r)
         return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("Grupo não cadastrado: ") + r.param(QStringLiteral("Grupo")));
     if (has(r.query, QStringLiteral("CNPJ")) && r.param(QStringLiteral("CNPJ")) != account.cnpj)
         return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("CNPJ de outra conta: ") + r.param(QStringLiteral("CNPJ")));
-    const QString xml = valueOf(*doc, QStringLiteral("xml"));
+    // the notes' processed XML is the one their consultation gives
+    const QString xml = valueOf(*doc, r.kind == QLatin1String("nfe") ? QStringLiteral("xmldestinatario") : QStringLiteral("xml"));
     if (xml.isEmpty())
         return erro(QStringLiteral("EspdManXmlException"), QStringLiteral("O documento %1 não possui XML autorizado").arg(chave));
     return xml;
@@ -1045,7 +1058,7 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
             for (const QString& line : r.field(QStringLiteral("arquivo")).split(u'\n'))
                 if (line.startsWith(QLatin1String("ID_A03=NFCE")))
                     out << line.mid(11).trimmed();
-                else if (line.startsWith(QLatin1String("ID_A03=NFE")))
+                else if (line.startsWith(QLatin1String("ID_A03=NFE"), Qt::CaseInsensitive))
                     out << line.mid(10).trimmed();
             return out;
         };
@@ -1053,6 +1066,15 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
             d_->operations[QLatin1String(kind) + QStringLiteral("/envia")] = enviaPdv;
             d_->enviaDocs[QLatin1String(kind)][QString()] = [state](Envio& e) { return state->enviaPontoDeVenda(e); };
         }
+        // the notes' batch (fake_document_server_nfe.h); one note is the point of sale's document
+        d_->enviaDocs[QStringLiteral("nfe")][QString()] = [state](Envio& e) {
+            return enviaLoteNFe(e, [state](Envio& nota) { return state->enviaPontoDeVenda(nota); });
+        };
+        Operation xmlNFe;
+        xmlNFe.method = QStringLiteral("GET");
+        xmlNFe.fields = {"ChaveNota"};
+        xmlNFe.answer = [state](const ManagerRequest& r) { return state->xml(r); };
+        d_->operations[QStringLiteral("nfe/xml")] = xmlNFe;
         d_->enviaDocs[QStringLiteral("cte")][QString()] = [state](Envio& e) { return state->enviaCTe(e); };
         d_->enviaDocs[QStringLiteral("cte")][QStringLiteral("cte")] = d_->enviaDocs[QStringLiteral("cte")][QString()];
         Operation resolve;

@@ -35,6 +35,8 @@
 // "<![CDATA[" + xml + "\\\\linedelimiter]]>"; "resolve" and "descarta" of both kinds as for the CTe (a key it does not
 // hold: EspdManNFCeHandleNotFoundException, EspdManNFeHandleNotFoundException); "cancela" of both kinds as for
 // the CTe without the zone field ("ChaveNota", "Justificativa", "CNPJ", "Grupo").
+// "envia" of "nfe" also takes the notes' batch, one "INCLUIR" … "SALVAR" group per note
+// (fake_document_server_nfe.h); "xml" of "nfe" gives a held note's processed XML.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

@@ -43,19 +43,6 @@ const QString kCamposConsulta = QStringLiteral(
 const QString kCamposLote = QStringLiteral("nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,"
                                            "dtCancelamento,dtAutorizacao,nct,serie,nprotcanc,xmlcteautorizado");
 
-// The lines of a consultation answer, blank ones left out.
-QStringList linhasDaResposta(const QString& retorno)
-{
-    QStringList out;
-    for (QString linha : retorno.split(QLatin1Char('\n'))) {
-        if (linha.endsWith(QLatin1Char('\r')))
-            linha.chop(1);
-        if (!linha.trimmed().isEmpty())
-            out << linha;
-    }
-    return out;
-}
-
 } // namespace
 
 // ---- send
@@ -237,9 +224,13 @@ void TF_eDoc::interpretarRetornoManager(int id_documento, const QString& chave, 
     resultado.id_documento = id_documento;
     try {
         const bool contingencia = retornoEmContingencia(linha, modo);
+        // The line is read as the active tab's kind; the trip tab and any other reads as CTe.
+        const AbaManager aba = abaMDFeAtiva() ? AbaManager::MDFe
+                               : abaNFSeAtiva() ? AbaManager::NFSe
+                               : abaDeNotas()   ? AbaManager::NFe
+                                                : AbaManager::CTe;
         const frame::TRetornoManager m = consultar ? consultarDocumentoManager(chave, id_documento)
-                                                   : lerLinhaConsultaManager(linha, id_documento, delimitador,
-                                                                             AbaManager::CTe);
+                                                   : lerLinhaConsultaManager(linha, id_documento, delimitador, aba);
         aplicarRetornoManager(m, modo, contingencia, resultado);
     } catch (const std::exception& e) {
         falha(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r") + mensagemDe(e));

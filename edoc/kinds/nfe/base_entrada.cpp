@@ -130,9 +130,8 @@ TNFe TF_eDoc_Base::gerenciarNFe(int id_nota_fiscal)
     const QVariant empresa = codigoEmpresaAtiva();
     if (FIs_NFCe)
         prepararComponenteNFCe(empresa.toInt());
-    Q_Parametros->close();
-    Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setValue(empresa);
-    Q_Parametros->open();
+    // the window's own set-up of its company (the server window's connection with it)
+    carregarParametros();
     abrirParametrosVendas(empresa);
     utilizaSistemaMonitoramento =
         Q_ParametrosVendas_->fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;

@@ -2,7 +2,9 @@
 // outcome writer, the note's emission form and numbering, the remittance on account and order check and the
 // invoicing hooks' places.
 #include "edoc/api/integracoes_faturamento.h"
+#include "edoc/kinds/nfe/envio_lote.h"
 #include "edoc/kinds/nfe/nfe_setters.h"
+#include "edoc/kinds/nfe/nfe_tx2_builder.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/log_routines.h"
@@ -47,6 +49,63 @@ int notasForaDaSituacao(const QString& situacao)
 void avisoOk(const QString& texto) { ui::messageDlg(texto, ui::mtWarning, ui::mbOK); }
 
 } // namespace
+
+bool notasDeEntradaESaidaJuntas(TF_eDoc_Base& janela, db::Query& selecao)
+{
+    if (!janela.TabSheetOrdemCompra->tabVisible())
+        return false;
+    int entradas = 0;
+    int saidas = 0;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        (selecao.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asInteger() == 0 ? entradas : saidas)++;
+    if (entradas == 0 || saidas == 0)
+        return false;
+    ui::messageDlg(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"),
+                   ui::mtError, ui::mbOK);
+    return true;
+}
+
+void devolverNFeDoLote(TF_eDoc_Base& janela, int id, const QString& numero, const QString& motivo)
+{
+    setarSituacaoNFeDigitacao(id);
+    janela.exibirLog(QStringLiteral("NFe %1 não foi enviada: %2 A NFe voltou para Digitação.").arg(numero, motivo.trimmed()),
+                     vermelho());
+}
+
+std::vector<NotaTomadaNFe> tomarNotasDoLote(TF_eDoc_Base& janela, db::Query& selecao, const ContextoTX2NFe& contexto)
+{
+    std::vector<NotaTomadaNFe> lote;
+    const auto numeroDe = [&selecao] { return selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(); };
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const int id = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+        // Only a note still in typing is taken: one another station sent meanwhile never goes twice.
+        if (!tomarNFeParaEnvio(id)) {
+            janela.exibirLog(QStringLiteral("NFe %1 não entrou no lote: ela não está mais em Digitação (outra estação "
+                                            "pode tê-la enviado).")
+                                 .arg(numeroDe()),
+                             vermelho());
+            continue;
+        }
+        TNFe nfe;
+        nfe.id_nota = id;
+        if (selecao.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() == 1)
+            janela.aplicarFormaEmissaoAtualNFe(nfe);
+        validarRegraTransportadora(id);
+        janela.atualizarNumeracaoNFe(selecao);
+        const QString numero = numeroDe();
+        try {
+            gerarTX2NFe(nfe, contexto);
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            devolverNFeDoLote(janela, id, numero, frame::mensagemDe(e));
+            continue;
+        }
+        lote.push_back({id, numero, nfe.chave_acesso, nfe.NFe});
+        janela.exibirLog(QStringLiteral("NFe ") + numero + QStringLiteral(" adicionado ao lote."), preto());
+    }
+    return lote;
+}
 
 bool TF_eDoc_Base::validarOperacaoNFe(const QString& operacao)
 {
@@ -477,6 +536,50 @@ void TF_eDoc_Base::enviarMonitoramentoViagemNFe()
 }
 
 // ---- the workers a window has not built: the warning that the operation is not available yet
+
+void resolverNotasDaSelecao(TF_eDoc_Base& janela, db::Query& Q_Notas,
+                            const std::function<QString(int id, db::Query& Q_Notas)>& chaveDe,
+                            const std::function<void(int id, const QString& chave)>& resolver)
+{
+    try {
+        for (; !Q_Notas.eof(); Q_Notas.next()) {
+            const int id = int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+            const QString chave = chaveDe(id, Q_Notas);
+            if (!chave.isEmpty()) {
+                resolver(id, chave);
+            } else {
+                // It never reached the authority.
+                janela.exibirLog(QStringLiteral("Resolvendo NFe..."), preto());
+                setarSituacaoNFeDigitacao(id);
+                janela.exibirLog(QStringLiteral("NFe Resolvida!!"), preto());
+            }
+            janela.exibirLog(QString(), preto());
+        }
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        janela.remarcarSelecaoNFe();
+        janela.exibirLog(frame::mensagemDe(e), vermelho());
+    }
+}
+
+void TF_eDoc_Base::depoisDoResolveNFe(db::Query& Q_Notas)
+{
+    remarcarSelecaoNFe();
+    try {
+        enviarFaturamentoSupplierPay(Q_Notas);
+        solicitarBoletosSupplierPay(Q_Notas);
+        capturarTransacaoCartao(Q_Notas);
+        for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
+            cancelarFaturamentoSupplierPay(int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(frame::mensagemDe(e), vermelho());
+    }
+    // The list shows what the rows hold after the integrations too.
+    remarcarSelecaoNFe();
+}
 
 void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }

@@ -74,9 +74,4 @@ DocumentoGerenciado::PalavrasFaturamento DocumentoNFe::palavrasDesfazerFaturamen
 
 QString DocumentoNFe::modoNoServidor() { return modoNaLinha(QStringLiteral("/ManagerAPIWeb/nfe/modo?getconfig")); }
 
-std::unique_ptr<DocumentoGerenciado> documentoServidorNFe(TF_eDoc_Base& janela)
-{
-    return std::make_unique<DocumentoNFe>(janela);
-}
-
 } // namespace edoc

@@ -3,6 +3,7 @@
 #include "edoc/api/reply_readers.h"
 #include "edoc/kinds/nfe/documento.h"
 #include "edoc/native/cte_impressao.h"
+#include "edoc/kinds/nfe/envio_lote.h"
 #include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/native/tf_edoc_nativo.h"
@@ -148,56 +149,17 @@ frame::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
                   vermelho());
         return ultimo;
     }
-    if (TabSheetOrdemCompra->tabVisible()) {
-        int entradas = 0;
-        int saidas = 0;
-        for (selecao.first(); !selecao.eof(); selecao.next())
-            (selecao.fieldByName(QStringLiteral("TIPO_DOCUMENTO")).asInteger() == 0 ? entradas : saidas)++;
-        if (entradas > 0 && saidas > 0) {
-            ui::messageDlg(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de "
-                                          "Devolução!"),
-                           ui::mtError, ui::mbOK);
-            return ultimo;
-        }
-    }
+    if (notasDeEntradaESaidaJuntas(*this, selecao))
+        return ultimo;
 
-    // A note taken for the batch and refused before the post: back to typing, named with why.
     const auto devolverNFe = [this](int id, const QString& numero, const QString& motivo) {
-        setarSituacaoNFeDigitacao(id);
-        exibirLog(QStringLiteral("NFe %1 não foi enviada: %2 A NFe voltou para Digitação.").arg(numero, motivo.trimmed()),
-                  vermelho());
+        devolverNFeDoLote(*this, id, numero, motivo);
     };
     const TFormaEmissao forma = obterFormaEmissaoNFe();
     std::vector<NotaDoLote> lote;
     exibirLog(QStringLiteral("Montando lote de envio NFe..."), preto());
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const int id = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
-        // Only a note still in typing is taken: one another station sent meanwhile never goes twice.
-        if (!tomarNFeParaEnvio(id)) {
-            exibirLog(QStringLiteral("NFe %1 não entrou no lote: ela não está mais em Digitação (outra estação pode "
-                                     "tê-la enviado).")
-                          .arg(textoDe(selecao, "NUMERO_DOCUMENTO")),
-                      vermelho());
-            continue;
-        }
-        TNFe nfe;
-        nfe.id_nota = id;
-        if (selecao.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() == 1)
-            aplicarFormaEmissaoAtualNFe(nfe);
-        validarRegraTransportadora(id);
-        atualizarNumeracaoNFe(selecao);
-        const QString numero = textoDe(selecao, "NUMERO_DOCUMENTO");
-        try {
-            gerarTX2NFe(nfe, contextoTX2NFe());
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            devolverNFe(id, numero, mensagemDe(e));
-            continue;
-        }
-        lote.push_back({id, numero, nfe.chave_acesso, nfe.NFe});
-        exibirLog(QStringLiteral("NFe ") + numero + QStringLiteral(" adicionado ao lote."), preto());
-    }
+    for (NotaTomadaNFe& n : tomarNotasDoLote(*this, selecao, contextoTX2NFe()))
+        lote.push_back({n.id, n.numero, n.chave, n.texto});
     if (lote.empty())
         return ultimo;
 
@@ -455,42 +417,15 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas)
     if (!peloRecibo) {
         if (!validarOperacaoNFe(QStringLiteral("R")))
             return;
-        try {
-            for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next()) {
-                const int id = int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
-                const QString chave = lerLinhaNFe(id).chave;
-                if (!chave.isEmpty()) {
-                    exibirLog(QStringLiteral("Consultando NFe ..."), preto());
-                    resolverNFeDocumento(id, chave, consultarNFe(chave, id));
-                } else {
-                    // It never reached the authority.
-                    exibirLog(QStringLiteral("Resolvendo NFe..."), preto());
-                    setarSituacaoNFeDigitacao(id);
-                    exibirLog(QStringLiteral("NFe Resolvida!!"), preto());
-                }
-                exibirLog(QString(), preto());
-            }
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            remarcarSelecaoNFe();
-            exibirLog(mensagemDe(e), vermelho());
-        }
+        Q_Notas.first();
+        resolverNotasDaSelecao(
+            *this, Q_Notas, [this](int id, db::Query&) { return lerLinhaNFe(id).chave; },
+            [this](int id, const QString& chave) {
+                exibirLog(QStringLiteral("Consultando NFe ..."), preto());
+                resolverNFeDocumento(id, chave, consultarNFe(chave, id));
+            });
     }
-    remarcarSelecaoNFe();
-    try {
-        enviarFaturamentoSupplierPay(Q_Notas);
-        solicitarBoletosSupplierPay(Q_Notas);
-        capturarTransacaoCartao(Q_Notas);
-        for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
-            cancelarFaturamentoSupplierPay(int(Q_Notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(mensagemDe(e), vermelho());
-    }
-    // The list shows what the rows hold after the integrations too.
-    remarcarSelecaoNFe();
+    depoisDoResolveNFe(Q_Notas);
 }
 
 bool TF_eDoc_Nativo::resolverReciboNFe(db::Query& Q_Notas)
