@@ -19,13 +19,7 @@ protected:
     void SetUp() override
     {
         ServerManagerTest::SetUp();
-        // The manifest is filed under the company's own account.
-        fake = std::make_unique<peers::FakeDocumentServer>(
-            peers::ManagerAccount{QString::fromLatin1(edoctest::cnpj901), QStringLiteral("GRUPO1"),
-                                  QStringLiteral("usuario.edoc"), QString::fromLatin1(edoctest::kSenhaManager)},
-            QStringLiteral("|"));
-        fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), QString::fromLatin1(edoctest::cnpj901));
-        porta(fake->port());
+        servidorDaEmpresa();
         mdfe(97150);
         tests::execSql(QStringLiteral("UPDATE talmo_fis.mdfe SET situacao = 'A', chave_acesso = '%1',"
                                       " numero_protocolo = '950260000012345' WHERE id_mdfe = 97150")
