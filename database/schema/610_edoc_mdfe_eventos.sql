@@ -6,3 +6,8 @@ ALTER TABLE talmo_fis.mdfe ADD COLUMN IF NOT EXISTS xml_encerramento            
 
 -- The recipient of a document row that is neither a CTe nor an NFe of the database (the manifest's e-mail).
 ALTER TABLE talmo_fis.mdfe_documento ADD COLUMN IF NOT EXISTS destinatario_id_entidade bigint;
+
+-- A further driver registered through the document server: the employee's entity, and 'P' while its post has
+-- gone out without an answer read (NULL: registered, or a driver of the manifest's own text).
+ALTER TABLE talmo_fis.mdfe_motorista ADD COLUMN IF NOT EXISTS id_entidade       bigint;
+ALTER TABLE talmo_fis.mdfe_motorista ADD COLUMN IF NOT EXISTS situacao_inclusao varchar(1);

@@ -363,6 +363,7 @@ void TF_eDoc_Base::ligarEventos()
     btnObservacoesCompraGado->onClick = [this] { btnObservacoesCompraGadoClick(); };
     btnObservacoesViagem->onClick = [this] { btnObservacoesViagemClick(); };
     btnObservacaoMDFe->onClick = [this] { btnObservacaoMDFeClick(); };
+    btnInserirCondutor->onClick = [this] { btnInserirCondutorClick(); };
     btnEncerra->onClick = [this] { encerrarFacade(); };
     btnDocumentos->onClick = [this] { btnDocumentosClick(); };
     BtnCertificados->onClick = [this] { BtnCertificadosClick(); };

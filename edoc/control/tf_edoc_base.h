@@ -419,6 +419,8 @@ public:
     void observacoes();
     // The MDFe tab's "Observações" (edoc/kinds/mdfe).
     void btnObservacaoMDFeClick();
+    // The MDFe tab's "Inserir Condutor": a further driver through the document server (edoc/kinds/mdfe).
+    void btnInserirCondutorClick();
     void btnObservacoesRomaneioClick();
     void btnObservacoesCompraGadoClick();
     void btnObservacoesViagemClick();

@@ -69,6 +69,15 @@ public:
     void atualizarStatusNFe() override;
     void atualizarStatusCTe() override; // consultarStatusServicoCTe
     void validarStatusCTe(const QString& retorno);
+    void atualizarStatusMDFe() override; // consultarStatusServicoMDFe (edoc/kinds/mdfe/server.cpp)
+    // The labels and the mode list from the manifests' status text ("Normal" in any letter case).
+    void exibirStatusServicoMDFe(const QString& retorno);
+    // A status query of a kind ("cte", "mdfe") while "Atualiza" is enabled: the button taken, the line logged, an
+    // expired certificate's alert ends it; otherwise the reply checked, shown by the kind's reader, the log
+    // cleared and the timer started.
+    void consultarStatusServico(const QString& tipo, void (TF_eDoc::*exibir)(const QString&));
+    // The text after the first marker; without it the text less the marker's length but one.
+    static QString depoisDe(const QString& texto, const QString& marcador);
     // " (Desabilitado)" once on the item, marked; does nothing while FS-DA is permitted.
     void desabilitarItemModo(ui::ComboBox* combo, int indice, bool desabilitar);
     bool itemModoDesabilitado(int indice) const;

@@ -25,13 +25,6 @@ const QLatin1String kDesabilitado(" (Desabilitado)");
 
 using frame::preto;
 
-// The text after the first occurrence of a marker; the whole text less the marker's length when absent.
-QString depoisDe(const QString& texto, const QString& marcador)
-{
-    const int p = int(texto.indexOf(marcador));
-    return texto.mid(p < 0 ? marcador.size() - 1 : p + marcador.size());
-}
-
 } // namespace
 
 // ---- the mode lists
@@ -167,20 +160,29 @@ void TF_eDoc::atualizarStatusNFe()
     RichProgresso_->clear();
 }
 
-void TF_eDoc::atualizarStatusCTe()
+// The text after the first occurrence of a marker; the whole text less the marker's length when absent.
+QString TF_eDoc::depoisDe(const QString& texto, const QString& marcador)
+{
+    const int p = int(texto.indexOf(marcador));
+    return texto.mid(p < 0 ? marcador.size() - 1 : p + marcador.size());
+}
+
+void TF_eDoc::consultarStatusServico(const QString& tipo, void (TF_eDoc::*exibir)(const QString&))
 {
     if (!btnAtualizaStatus->enabled())
         return;
     tomarBotaoStatus();
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
-    const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/cte/status"));
+    const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/") + tipo + QStringLiteral("/status"));
     if (verificarCertificadoVencido(retorno))
         return;
     validaException(retorno);
-    validarStatusCTe(retorno);
+    (this->*exibir)(retorno);
     RichProgresso_->clear();
     TimerAtualizaStatus->setEnabled(true);
 }
+
+void TF_eDoc::atualizarStatusCTe() { consultarStatusServico(QStringLiteral("cte"), &TF_eDoc::validarStatusCTe); }
 
 void TF_eDoc::validarStatusCTe(const QString& retorno)
 {

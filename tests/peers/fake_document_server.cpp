@@ -1,4 +1,5 @@
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_mdfe.h"
 #include "tests/peers/fake_document_server_nfe.h"
 #include "tests/peers/fake_document_server_nfse.h"
 #include "tests/peers/kept_state.h"
@@ -1120,6 +1121,7 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         d_->operations[QStringLiteral("cte/imprime")] = imprime;
     }
     nfse_ = std::make_unique<FakeNFSe>(*this);
+    mdfe_ = std::make_unique<FakeMDFe>(*this);
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->handle(req, res); };
     d_->listen(ca, handler, "fake document server", port);
 }
@@ -1295,6 +1297,7 @@ void FakeDocumentServer::serveFiles(std::function<std::optional<QByteArray>(cons
 }
 
 FakeNFSe& FakeDocumentServer::nfse() { return *nfse_; }
+FakeMDFe& FakeDocumentServer::mdfe() { return *mdfe_; }
 
 QString FakeDocumentServer::address() const { return d_->address(); }
 

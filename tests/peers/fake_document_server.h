@@ -50,6 +50,7 @@
 
 namespace peers {
 
+class FakeMDFe;
 class FakeNFSe;
 class TestCa;
 
@@ -258,10 +259,13 @@ public:
 
     // The service notes (kind "nfse": envia, resolve, consulta, descarta, email, exportaxml).
     FakeNFSe& nfse();
+    // The manifests (kind "mdfe": inccond).
+    FakeMDFe& mdfe();
 
 private:
     std::unique_ptr<State> d_;
     std::unique_ptr<FakeNFSe> nfse_;
+    std::unique_ptr<FakeMDFe> mdfe_;
 };
 
 } // namespace peers

@@ -7,11 +7,15 @@
 #include "frame/routines/database_routines.h"
 #include "frame/routines/event_time.h"
 #include "frame/routines/log_routines.h"
+#include "frame/search/tf_pesquisa_global5.h"
+#include "edoc/api/document_server.h"
+#include "platform/net/service_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
+#include "platform/db/types.h"
 #include "platform/fiscal/core/fiscal_error.h"
 #include "platform/ui/abort.h"
 #include "platform/ui/memo.h"
@@ -33,6 +37,7 @@ using frame::vermelho;
 // The event's columns of one manifest (Q_CancelamentoMDFe and Q_EncerramentoMDFe in one reading).
 struct LinhaEventoMDFe {
     QString situacao, chave, protocolo, fuso, dataEncerramento, codigoUF, codigoMunicipio, justificativa;
+    double codigoEmpresa = 0;
 };
 
 LinhaEventoMDFe lerEventoMDFe(int id_mdfe)
@@ -40,6 +45,7 @@ LinhaEventoMDFe lerEventoMDFe(int id_mdfe)
     db::Query q(QStringLiteral("Q_EncerramentoMDFe"));
     q.setSql(db::sqlLines(uR"sql(
         SELECT M.ID_MDFE,
+               M.CODIGO_EMPRESA,
                M.SITUACAO SITUACAO_MDFE,
                M.CHAVE_ACESSO,
                M.JUSTIFICATIVA_CANCELAMENTO,
@@ -59,8 +65,15 @@ LinhaEventoMDFe lerEventoMDFe(int id_mdfe)
     const auto c = [&q](const char* n) { return q.fieldByName(QLatin1String(n)).asString(); };
     if (q.isEmpty())
         return {};
-    return {c("SITUACAO_MDFE"), c("CHAVE_ACESSO"), c("NUMERO_PROTOCOLO"), c("FUSO_HORARIO"), c("DATA_ENCERRAMENTO_MDFE"),
-            c("EMITENTE_UF_CODIGO_IBGE"), c("EMITENTE_MUNICIPIO_CODIGO"), c("JUSTIFICATIVA_CANCELAMENTO")};
+    return {c("SITUACAO_MDFE"),
+            c("CHAVE_ACESSO"),
+            c("NUMERO_PROTOCOLO"),
+            c("FUSO_HORARIO"),
+            c("DATA_ENCERRAMENTO_MDFE"),
+            c("EMITENTE_UF_CODIGO_IBGE"),
+            c("EMITENTE_MUNICIPIO_CODIGO"),
+            c("JUSTIFICATIVA_CANCELAMENTO"),
+            q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()};
 }
 
 EventoMDFe eventoDaLinha(int id_mdfe, const LinhaEventoMDFe& linha)
@@ -321,6 +334,200 @@ void encerrarMDFeDocumento(TF_eDoc_Base& j, int id_mdfe, EventosMDFe& eventos)
     } catch (const std::exception& erro) {
         j.exibirLog(QStringLiteral("MDFe encerrado; a consulta que o confirma falhou: ") + mensagemDe(erro), vermelho());
     }
+}
+
+
+// ---- driver inclusion (through the document server on both windows)
+
+namespace {
+
+std::optional<CondutorMDFe> lerCondutorMDFe(const QVariant& codigo)
+{
+    db::Query q(QStringLiteral("Q_DadosCondutorMDFe"));
+    q.setSql(db::sqlLines(uR"sql(
+        SELECT E.ID_ENTIDADE,
+               E.CPF_CNPJ,
+               F.NOME
+          FROM TALMO_RH.FUNCIONARIO F
+          JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE
+         WHERE F.CODIGO_FUNCIONARIO = :CODIGO
+        )sql"));
+    q.paramByName(QStringLiteral("CODIGO")).setValue(codigo);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return CondutorMDFe{codigo.toLongLong(), q.fieldByName(QStringLiteral("ID_ENTIDADE")).value(),
+                        q.fieldByName(QStringLiteral("NOME")).asString(),
+                        q.fieldByName(QStringLiteral("CPF_CNPJ")).asString()};
+}
+
+// A request that may have reached the server: only a connection never made or a configuration refused is
+// known not to have.
+bool podeTerChegado(const std::exception& erro)
+{
+    const auto* servico = dynamic_cast<const net::ServiceError*>(&erro);
+    if (!servico)
+        return true;
+    using K = net::ServiceError::Kind;
+    return servico->kind() != K::Configuration && servico->kind() != K::ConnectFailed && servico->kind() != K::Untrusted;
+}
+
+// The driver's row, kept in processing ('P') and committed before the post: locks the manifest, refuses it when
+// no longer authorised, the driver already in it, or an earlier post of the same driver still unanswered.
+qint64 reservarCondutorMDFe(int id_mdfe, const CondutorMDFe& c, const QString& numero)
+{
+    db::Transaction t(frame::ConexaoPrincipal());
+    db::Query m(QStringLiteral("Q_TravaMDFeCondutor"));
+    m.setSql(QStringLiteral("SELECT SITUACAO FROM TALMO_FIS.MDFE WHERE ID_MDFE = :ID_MDFE FOR UPDATE"));
+    m.paramByName(QStringLiteral("ID_MDFE")).setAsInteger(id_mdfe);
+    m.open();
+    if (m.isEmpty() || m.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
+        throw std::runtime_error(QStringLiteral("O MDFe %1 não está mais Autorizado.").arg(numero).toStdString());
+    db::Query j(QStringLiteral("Q_CondutorDoMDFe"));
+    j.setSql(QStringLiteral("SELECT SITUACAO_INCLUSAO FROM TALMO_FIS.MDFE_MOTORISTA WHERE ID_MDFE = :ID_MDFE "
+                            "AND REGEXP_REPLACE(CPF, '[^0-9]', '', 'g') = REGEXP_REPLACE(:CPF, '[^0-9]', '', 'g')"));
+    j.paramByName(QStringLiteral("ID_MDFE")).setAsInteger(id_mdfe);
+    j.paramByName(QStringLiteral("CPF")).setAsString(c.cpf);
+    j.open();
+    if (!j.isEmpty()) {
+        if (j.fieldByName(QStringLiteral("SITUACAO_INCLUSAO")).asString() == QLatin1String("P"))
+            throw std::runtime_error(QStringLiteral("A inclusão do condutor %1 no MDFe %2 foi enviada e a resposta do "
+                                                    "servidor não chegou: confira no servidor antes de incluí-lo de novo.")
+                                         .arg(c.nome, numero)
+                                         .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("O condutor %1 já está incluído no MDFe %2.").arg(c.nome, numero).toStdString());
+    }
+    const auto id = qint64(frame::ProximoValorSequencia(QStringLiteral("TALMO_FIS.SQ_MDFE_MOTORISTA")));
+    db::Query q(QStringLiteral("Q_InsereCondutorMDFe"));
+    q.setSql(QStringLiteral("INSERT INTO TALMO_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF, "
+                            "SITUACAO_INCLUSAO) VALUES (:ID, :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF, 'P')"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.paramByName(QStringLiteral("ID_MDFE")).setAsInteger(id_mdfe);
+    q.paramByName(QStringLiteral("ID_ENTIDADE")).setValue(c.id_entidade);
+    q.paramByName(QStringLiteral("NOME")).setAsString(c.nome);
+    q.paramByName(QStringLiteral("CPF")).setAsString(c.cpf);
+    q.execSql();
+    t.commit();
+    return id;
+}
+
+void condutorResolvido(qint64 id, bool registrado)
+{
+    db::Query q(QStringLiteral("Q_CondutorResolvido"));
+    q.setSql(registrado ? QStringLiteral("UPDATE TALMO_FIS.MDFE_MOTORISTA SET SITUACAO_INCLUSAO = NULL "
+                                         "WHERE ID_MDFE_MOTORISTA = :ID AND SITUACAO_INCLUSAO = 'P'")
+                        : QStringLiteral("DELETE FROM TALMO_FIS.MDFE_MOTORISTA WHERE ID_MDFE_MOTORISTA = :ID "
+                                         "AND SITUACAO_INCLUSAO = 'P'"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.execSql();
+}
+
+} // namespace
+
+QVariant pesquisarCondutor()
+{
+    if (!frame::F_PesquisaGlobal5)
+        throw std::runtime_error("A janela TF_PesquisaGlobal5 não está disponível.");
+    const QString sql = db::sqlText(uR"sql(
+        SELECT F.CODIGO_FUNCIONARIO "Código",
+               E.CPF_CNPJ "CPF",
+               F.NOME "Nome"
+          FROM TALMO_RH.FUNCIONARIO F
+          JOIN TALMO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE
+         WHERE F.CODIGO_FUNCAO = (SELECT C.CODIGO_FUNCAO_MOTORISTA FROM TALMO.CONFIG_TALMO C)
+         ORDER BY F.CODIGO_FUNCIONARIO
+        )sql");
+    return frame::F_PesquisaGlobal5->Open(sql, 1, 2, 3, frame::pgWordSearch, QString());
+}
+
+void TF_eDoc_Base::btnInserirCondutorClick() { inserirCondutorMDFe(*this, *selecionarMDFe()); }
+
+void inserirCondutorMDFe(TF_eDoc_Base& j, db::Query& selecao)
+{
+    const QVariant codigo = pesquisarCondutor();
+    if (db::isNull(codigo))
+        return;
+    const std::optional<CondutorMDFe> condutor = lerCondutorMDFe(codigo);
+    j.exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."), preto());
+    if (!condutor) {
+        j.exibirLog(QStringLiteral("Condutor ") + QString::number(codigo.toLongLong())
+                        + QStringLiteral("não localizado..."),
+                    vermelho());
+        return;
+    }
+    struct Marcado {
+        int id;
+        QString situacao, numero;
+    };
+    QList<Marcado> marcados;
+    for (selecao.first(); selecao.active() && !selecao.eof(); selecao.next())
+        marcados.push_back({int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger()),
+                            selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString(),
+                            selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString()});
+    for (const Marcado& m : marcados) {
+        if (m.situacao != QLatin1String("A")) {
+            frame::aviso(QStringLiteral("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação "
+                                        "\"Autorizada\"!"));
+            j.RichProgresso_->clear();
+            return;
+        }
+        j.exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."), preto());
+        try {
+            gravarCondutorMDFe(j, m.id, m.numero, *condutor);
+        } catch (const ui::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            j.exibirLog(QString(), vermelho());
+            j.exibirLog(mensagemDe(e), vermelho());
+            throw;
+        }
+    }
+}
+
+void gravarCondutorMDFe(TF_eDoc_Base& j, int id_mdfe, const QString& numero, const CondutorMDFe& c)
+{
+    const LinhaEventoMDFe linha = lerEventoMDFe(id_mdfe);
+    // The native window posts over the same connection, set from the manifest's company (a refusal is shown).
+    if (!j.estradaServidor() && !j.conectarServidorEmpresa(linha.codigoEmpresa))
+        ui::abort();
+    const qint64 id = reservarCondutorMDFe(id_mdfe, c, numero);
+    const QStringList campos{
+        QStringLiteral("ChaveNota=") + codificarURL(linha.chave),
+        QStringLiteral("DHEvento=") + codificarURL(frame::DataHoraEvento(linha.fuso)),
+        QStringLiteral("NumProtocolo=") + codificarURL(linha.protocolo),
+        QStringLiteral("SequenciaEvento=1"),
+        QStringLiteral("Documento=ICO"),
+        QStringLiteral("NomeCondutor=") + codificarURL(c.nome),
+        QStringLiteral("CPFCondutor=") + codificarURL(c.cpf),
+    };
+    j.exibirLog(QStringLiteral("Carregando dados Condutor..."), preto());
+    j.exibirLog(QStringLiteral("Recebendo Retorno..."), preto());
+    QString retorno;
+    try {
+        retorno = j.conexao().post(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), campos);
+    } catch (const std::exception& erro) {
+        if (!podeTerChegado(erro)) {
+            condutorResolvido(id, false);
+            throw;
+        }
+        // Kept in processing: never posted again blind.
+        throw std::runtime_error((mensagemDe(erro)
+                                  + QStringLiteral("\rA inclusão do condutor pode ter sido registrada: ela ficou "
+                                                   "pendente e não será enviada de novo sem conferência no servidor."))
+                                     .toStdString());
+    }
+    TransacaoEventoMDFe transacao;
+    try {
+        j.validaException(retorno);
+        condutorResolvido(id, true);
+        transacao.commit();
+    } catch (...) {
+        transacao.rollback();
+        condutorResolvido(id, false);
+        throw;
+    }
+    j.exibirLog(QStringLiteral("Condutor %1 incluído no MDFe %2.").arg(c.nome, numero), verde());
 }
 
 } // namespace edoc

@@ -5,6 +5,7 @@
 #include "frame/api/retorno_manager.h"
 #include "platform/fiscal/core/email_settings.h"
 #include <QString>
+#include <QVariant>
 
 namespace db {
 class Query;
@@ -69,5 +70,19 @@ void gerenciaReenvioEmailsMDFe(TF_eDoc_Base& janela, db::Query& selecao, bool ap
 // One manifest to each of its addresses (Q_MDFeEmail); a failing address ends this manifest's e-mail in red.
 void enviarEmailMDFe(TF_eDoc_Base& janela, const QString& chave, int id_mdfe, bool comLog, const QStringList& xml,
                      int codigo_empresa, const QString& numero, CorreioMDFe& correio);
+
+// A further driver (Documento "ICO"), posted to the document server on both windows ("mdfe/inccond").
+struct CondutorMDFe { // Q_DadosCondutorMDFe: the employee of the code
+    qint64 codigo = 0;
+    QVariant id_entidade;
+    QString nome, cpf;
+};
+// The drivers' list (the employees of the drivers' function) in the global search: the chosen code, or null.
+QVariant pesquisarCondutor();
+// The search, the employee, then each ticked manifest in turn; one not authorised stops with its warning.
+void inserirCondutorMDFe(TF_eDoc_Base& janela, db::Query& selecao);
+// One manifest: the driver's row kept in processing before the post (never a second post while it waits),
+// registered after an accepted answer, removed after a refusal or a post that never left; raises the failure.
+void gravarCondutorMDFe(TF_eDoc_Base& janela, int id_mdfe, const QString& numero, const CondutorMDFe& condutor);
 
 } // namespace edoc

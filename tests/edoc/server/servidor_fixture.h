@@ -36,6 +36,16 @@ protected:
         NativeManagerTest::TearDown();
     }
 
+    // The fake again, with the company's own account (the notes and manifests are filed under it).
+    void servidorDaEmpresa()
+    {
+        fake = std::make_unique<peers::FakeDocumentServer>(
+            peers::ManagerAccount{QString::fromLatin1(cnpj901), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
+                                  QString::fromLatin1(kSenhaManager)},
+            QStringLiteral("|"));
+        fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), QString::fromLatin1(cnpj901));
+        porta(fake->port());
+    }
     // The account of the CTe's emitter: another CNPJ than the company's.
     static peers::ManagerAccount conta()
     {

@@ -1,0 +1,70 @@
+// The document-server manager's MDFe tab: the service status, against the fake document server on 127.0.0.1.
+#include "platform/ui/combo_box.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/label.h"
+#include "platform/ui/timer.h"
+#include "tests/edoc/server/servidor_fixture.h"
+
+namespace {
+
+using edoctest::ServerManagerTest;
+using edoc::TF_eDoc;
+
+class ServidorMDFe : public ServerManagerTest {
+protected:
+    void SetUp() override
+    {
+        ServerManagerTest::SetUp();
+        servidorDaEmpresa();
+        mdfe(97160);
+    }
+    void TearDown() override
+    {
+        tests::execSql(QStringLiteral("DELETE FROM talmo_fis.mdfe WHERE id_mdfe = 97160"));
+        ServerManagerTest::TearDown();
+    }
+    void naAbaMDFe(std::function<void(TF_eDoc&)> look)
+    {
+        whileServerShown(std::move(look));
+        lista(16, {97160});
+        manager()->gerenciarMDFe();
+    }
+};
+
+TEST_F(ServidorMDFe, TheStatusFillsTheLabelsAndTheModeInAnyLetterCase)
+{
+    const struct {
+        const char* modo;
+        int ambiente;
+        const char* rotuloAmbiente;
+        int item;
+        bool motivo;
+    } casos[] = {
+        {"NORMAL", 2, "Homologação", 0, false},
+        {"CONTINGENCIA", 1, "Produção", 1, true},
+        {"Normal", 2, "Homologação", 0, false},
+    };
+    naAbaMDFe([&](TF_eDoc& w) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.modo);
+            fake->setMode(QStringLiteral("mdfe"), QLatin1String(c.modo));
+            fake->setEnvironment(c.ambiente);
+            const int antes = fake->count(QStringLiteral("mdfe"), QStringLiteral("status"));
+            w.btnAtualizaStatus->setEnabled(true);
+            w.atualizarStatusMDFe();
+            EXPECT_EQ(fake->count(QStringLiteral("mdfe"), QStringLiteral("status")), antes + 1);
+            EXPECT_EQ(w.lblAmbiente->caption(), QString::fromUtf8(c.rotuloAmbiente));
+            EXPECT_EQ(w.lblSefaz->caption(), QStringLiteral("Serviço em Operação"));
+            EXPECT_EQ(w.comboModo->itemIndex(), c.item);
+            EXPECT_EQ(w.GroupBoxMotivoContingencia->visible(), c.motivo);
+            EXPECT_TRUE(w.TimerAtualizaStatus->enabled());
+            EXPECT_TRUE(w.RichProgresso_->lines().join(QString()).trimmed().isEmpty());
+            // Asked again before the timer gives the button back: no second request.
+            w.atualizarStatusMDFe();
+            EXPECT_EQ(fake->count(QStringLiteral("mdfe"), QStringLiteral("status")), antes + 1);
+        }
+    });
+    EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join('\n').toStdString();
+}
+
+} // namespace
