@@ -23,6 +23,7 @@
 #include "platform/ui/group_box.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/page_control.h"
+#include "platform/ui/placed_panel.h"
 #include "platform/ui/tab_sheet.h"
 #include <QScopeGuard>
 #include <optional>
@@ -219,8 +220,11 @@ void TF_eDoc_Base::imprimeNotasPreImpressas(db::Query& notas)
         } catch (const ui::Abort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QStringLiteral("Nota %1 não impressa: %2").arg(numero, QString::fromUtf8(e.what())),
-                      ui::colorFromName(QStringLiteral("clRed")));
+            const QString falha = QStringLiteral("Nota %1 não impressa: %2").arg(numero, QString::fromUtf8(e.what()));
+            exibirLog(falha, ui::colorFromName(QStringLiteral("clRed")));
+            // the progress log sits on the panel a company without NFe does not show
+            if (!Panel1->visible())
+                ui::messageDlg(falha, ui::mtError, ui::mbOK);
             return;
         }
     }

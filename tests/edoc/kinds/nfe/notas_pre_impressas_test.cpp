@@ -211,6 +211,9 @@ TEST_F(NotasPreImpressasTest, EachNoteIsPrintedOnItsLayoutAndMarkedUntilACategor
     EXPECT_TRUE(texto.contains(QStringLiteral("CARNE BOVINA 97401")));
     EXPECT_TRUE(texto.contains(QStringLiteral("COURO 97401")));
     EXPECT_TRUE(texto.contains(QStringLiteral("UN MILLÓN DE GUARANÍES")));
+    // the printed form kept beside the suite's screenshots
+    QFile::remove(png(QStringLiteral("nota_pre_impressa.pdf")));
+    QFile::copy(QDir(tmp.path()).filePath(QStringLiteral("impresso.pdf")), png(QStringLiteral("nota_pre_impressa.pdf")));
 }
 
 TEST_F(NotasPreImpressasTest, AFailureStopsAtTheNoteWithItsNumberInRedAndTheNoteStaysInTyping)
@@ -233,7 +236,10 @@ TEST_F(NotasPreImpressasTest, AFailureStopsAtTheNoteWithItsNumberInRedAndTheNote
         sys::Desktop::setPrintCommand({script});
         seleciona(w, {97501});
         confirma(QStringLiteral("97501"));
+        // the log is on the hidden panel: the failure comes in a box too
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nota 97501 não impressa: A impressão falhou"));
         w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(session->dialogs.pending(), 0);
         EXPECT_TRUE(w.RichProgresso_->text().contains(QStringLiteral("Nota 97501 não impressa: A impressão falhou")))
             << w.RichProgresso_->text().toStdString();
         EXPECT_TRUE(w.RichProgresso_->text().contains(QStringLiteral("impressora desligada")));
@@ -241,6 +247,7 @@ TEST_F(NotasPreImpressasTest, AFailureStopsAtTheNoteWithItsNumberInRedAndTheNote
         ab::impressoraDeTeste(tmp.path());
         seleciona(w, {97502});
         confirma(QStringLiteral("97502"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nota 97502 não impressa: O layout QUEBRADO não pôde ser lido"));
         w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
         EXPECT_TRUE(w.RichProgresso_->text().contains(QStringLiteral("Nota 97502 não impressa: O layout QUEBRADO não pôde ser lido")))
             << w.RichProgresso_->text().toStdString();
