@@ -343,6 +343,28 @@ TEST_F(NotasPreImpressasTest, FormularioOnlyOnTheShipmentPageAndTheCancellationT
     EXPECT_EQ(situacao(97801), QStringLiteral("C"));
 }
 
+// On the shipment page: two ticked notes printed by the panel's "Imprime", and "Formulário" enabled there.
+TEST_F(NotasPreImpressasTest, OnTheShipmentPageTheTickedNotesArePrintedAndFormularioIsEnabled)
+{
+    notaDe(97901, 97001);
+    notaDe(97902, 97001);
+    romaneio(97901, 97901);
+    romaneio(97902, 97902);
+    lista(14, {97901, 97902});
+    whileShown([&](TF_eDoc_Nativo& w) {
+        ASSERT_EQ(w.abaAtiva(), w.TabSheetRomaneio_);
+        w.habilitaControlesImpressao(true, false);
+        EXPECT_TRUE(w.BtnCancelaFormulario->enabled());
+        ui::testing::click(w.b_SelecionarTodos);
+        confirma(QStringLiteral("97901"));
+        ui::testing::click(w.btnImprimeNota);
+    });
+    manager()->gerenciarRomaneio();
+    EXPECT_EQ(situacao(97901), QStringLiteral("A"));
+    EXPECT_EQ(situacao(97902), QStringLiteral("A"));
+    EXPECT_EQ(registro().count(QStringLiteral(".pdf|")), 2) << registro().toStdString();
+}
+
 class ExtensoTest : public edoctest::EdocTest {};
 
 TEST_F(ExtensoTest, TheTotalInSpanishAndEnglishWords)
