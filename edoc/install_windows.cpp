@@ -68,12 +68,12 @@ void installWindows()
 // (tools/check-window-index keeps it whole).
 //   TF_InutilizacaoBase: base of TF_Inutilizacao_CTe, TF_Inutilizacao_eDoc.
 //   TF_Inutilizacao_CTe: opened by TF_eDoc.
-//   TF_LayoutNotaFiscal: no window opens it yet.
+//   TF_LayoutNotaFiscal: created by TF_eDoc_Base for the pre-printed paper form; cte-host opens the register.
 //   TF_LayoutNotaFiscalDetalhe: opened by TF_LayoutNotaFiscal.
 //   TF_ReimpressaoCartaFrete: opened by TF_eDoc_Base (the freight letter's reprint).
 //   TF_eDocCancelamento: opened by TF_eDoc.
 //   TF_eDocCancelamentoBase: base of TF_eDocCancelamento, TF_eDocNFeCancelamento.
 //   TF_eDocSetaChaveNFSe: no window opens it yet.
-//   TF_eDocValidaNumeroNota: no window opens it yet.
+//   TF_eDocValidaNumeroNota: opened by TF_eDoc_Base (the pre-printed invoices' first number).
 //   TF_eDoc_Base: base of TF_eDoc, TF_eDoc_Nativo.
 //   TF_eDoc_Impressao_Comprovantes: opened by TF_eDoc_Base (the delivery receipts).

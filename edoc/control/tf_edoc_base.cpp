@@ -8,6 +8,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
@@ -352,6 +353,9 @@ void TF_eDoc_Base::ligarEventos()
     btnDesfazer->onClick = [this] { btnDesfazerClick(); };
     btnComprovante->onClick = [this] { btnComprovanteClick(); };
     btnComprovantePy->onClick = [this] { btnComprovanteClick(); };
+    btnImprimeNota->onClick = [this] { btnImprimeNotaClick(); };
+    BtnCancelaIntegral->onClick = [this] { BtnCancelaIntegralClick(); };
+    BtnCancelaFormulario->onClick = [this] { BtnCancelaFormularioClick(); };
     btnResolve->onClick = [this] { btnResolveClick(); };
     btnCancela->onClick = [this] { btnCancelaClick(); };
     btnExporta->onClick = [this] { btnExportaClick(); };

@@ -47,6 +47,9 @@ class Timer;
 namespace fiscal {
 struct PrintSettings;
 } // namespace fiscal
+namespace report {
+class Report;
+} // namespace report
 
 namespace edoc {
 
@@ -390,6 +393,37 @@ public:
     virtual fiscal::PrintSettings configuracaoDACTE();
     // The printer the print dialog offers first; empty: the default.
     virtual QString impressoraDocumentosFiscais() const { return {}; }
+    // Pre-printed invoices (a company without NFe; kinds/nfe/notas_pre_impressas.cpp). "Imprime": the checks, the
+    // paper form, the first number confirmed, then each note on its category's stored layout, printed and
+    // marked "A" in its own commit; a failure stops at that note with its number and cause in red; the list
+    // is reopened and re-ticked however it ends.
+    void btnImprimeNotaClick();
+    void imprimeNotasPreImpressas(db::Query& notas);
+    bool validaImpressaoNotas(db::Query& notas);
+    void AtribuiPropriedadesImpressora();
+    // CurrentReport from the layout row of ppQ_Reports, on the user's preferred printer when one is set.
+    void CriaNovoReport();
+    void criaPipelinesNotaFiscal(qint64 id_nota_fiscal);
+    void removePipelinesNotaFiscal();
+    // "D" to "A" for the note, its own commit; false when another station had moved it from "D" first.
+    bool marcaNotaImpressa(qint64 id_nota_fiscal);
+    // "Integral" (0) / "Formulário" (1): the ticked notes cancelled through the cancellation dialog.
+    void BtnCancelaIntegralClick() { cancelarImpressao(0); }
+    void BtnCancelaFormularioClick() { cancelarImpressao(1); }
+    void cancelarImpressao(int pImprime);
+    // "Integral", "Formulário" (on the shipment page only), "Documentos" and "Comprovante" (these two always
+    // when habilitarCasoException).
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    db::Query& notaFiscalPreImpressa();
+    db::Query& itensNotaPreImpressa();
+    std::unique_ptr<report::Report> CurrentReport;
+    // The printer CurrentReport prints on (empty: the system's default).
+    QString impressoraNotaPreImpressa;
+private:
+    std::unique_ptr<db::Query> Q_NotaFiscal_, Q_ItemNota_, ppQ_Reports_;
+    // The note's data sources, under the names the layouts give them; dropped before the next note's.
+    std::vector<std::unique_ptr<db::DataSource>> pipelinesNotaFiscal_;
+public:
     // The operation table's document of the active tab on this window's road (documento_gerenciado.h).
     std::unique_ptr<DocumentoGerenciado> documentoDaAba();
     // The document server's window answers true: its row cells are the server's.

@@ -213,9 +213,9 @@ frame::TRetornoManager TF_eDoc::validaRetornoCancelamento(const frame::TRetornoM
     indisponivel(QStringLiteral("validaRetornoCancelamento"));
 }
 
-db::Query& TF_eDoc::Q_NotaFiscal() { indisponivel(QStringLiteral("Q_NotaFiscal")); }
+db::Query& TF_eDoc::Q_NotaFiscal() { return notaFiscalPreImpressa(); }
 
-db::Query& TF_eDoc::Q_ItemNota() { indisponivel(QStringLiteral("Q_ItemNota")); }
+db::Query& TF_eDoc::Q_ItemNota() { return itensNotaPreImpressa(); }
 
 void TF_eDoc::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_imprimir); }
 

@@ -48,7 +48,8 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         RawConnection demo("dbname=" + name);
         EXPECT_EQ(
             demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"),
-            "1,2,3,4,5,6"); // 3, 4 and 5: the trip-monitoring providers' demo companies; 6: the Birigui service notes
+            "1,2,3,4,5,6,9"); // 3, 4 and 5: the trip-monitoring providers' demo companies; 6: the Birigui service
+                              // notes; 9: the pre-printed invoices (no NFe)
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "

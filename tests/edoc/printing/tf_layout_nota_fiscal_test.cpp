@@ -75,7 +75,8 @@ TEST_F(LayoutNotaFiscalTest, ANewLayoutTakesItsKeyFromTheSequenceAndAnEmptyDescr
             ui::testing::click(e.B_Grava);
         });
         ui::testing::click(r.B_Novo);
-        EXPECT_EQ(r.MainTable->recordCount(), 2);
+        // the demo's two layouts and the new one
+        EXPECT_EQ(r.MainTable->recordCount(), 3);
     });
     EXPECT_EQ(layoutDe(QStringLiteral("FORMULARIO NOVO")), QString());
     // a second layout of the same description is refused before it is saved
@@ -90,7 +91,7 @@ TEST_F(LayoutNotaFiscalTest, ANewLayoutTakesItsKeyFromTheSequenceAndAnEmptyDescr
             e.close();
         });
         ui::testing::click(r.B_Novo);
-        EXPECT_EQ(r.MainTable->recordCount(), 2);
+        EXPECT_EQ(r.MainTable->recordCount(), 3);
     });
 }
 

@@ -526,8 +526,6 @@ TEST_F(ServerManagerTest, RoadsNotBuiltYetSayWhichOneAndTheCteVoidingOpensItsDia
         const char* name;
         std::function<void()> call;
     } cases[] = {
-        {"Q_NotaFiscal", [w] { w->Q_NotaFiscal(); }},
-        {"Q_ItemNota", [w] { w->Q_ItemNota(); }},
         {"validaRetornoCancelamento", [w] { w->validaRetornoCancelamento({}, 1, {}); }},
     };
     for (const auto& c : cases) {
@@ -538,6 +536,9 @@ TEST_F(ServerManagerTest, RoadsNotBuiltYetSayWhichOneAndTheCteVoidingOpensItsDia
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.name))) << e.what();
         }
     }
+    // the pre-printed invoice's queries are the ones its print fills, the items a detail of the note
+    EXPECT_EQ(&w->Q_NotaFiscal(), &w->notaFiscalPreImpressa());
+    EXPECT_EQ(&w->Q_ItemNota(), &w->itensNotaPreImpressa());
 }
 
 } // namespace

@@ -1,0 +1,400 @@
+// Invoices of a company without NFe on pre-printed forms through the native manager: the checks, the number
+// confirmed, each note on its category's layout to a print command that keeps what it gets, marked "A"; a
+// category without layout, a failing print, the preferred printer, the cancellation buttons; and the total in
+// Spanish and English words.
+#include "edoc/dialogs/tf_edoc_cancelamento.h"
+#include "edoc/dialogs/tf_edoc_valida_numero_nota.h"
+#include "edoc/kinds/nfe/nfe_sql.h"
+#include "platform/report/report.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/printer_forms.h"
+#include "platform/ui/button.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/memo.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
+#include "tests/edoc/abastecimento_janela.h"
+#include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/support/lock_wait.h"
+#include <QFile>
+#include <thread>
+
+namespace notaspreimpressastest {
+
+using edoc::TF_eDoc_Nativo;
+namespace ab = edoctest::abastecimento;
+
+// A layout: the number, the total in Spanish words in the header, one line per item.
+const char* const kLayout = R"json({
+  "format": "report", "version": 1, "name": "FORMULARIO TESTE",
+  "dataset": "RBpp_ItemNota",
+  "page": {"paper": "Custom", "width": 180, "height": 180, "orientation": "portrait",
+           "margins": {"left": 8, "top": 8, "right": 8, "bottom": 8}},
+  "bands": {
+    "pageHeader": {"name": "Cabecalho", "height": 20, "items": [
+      {"type": "text", "name": "txtNumero", "left": 0, "top": 2, "width": 40, "height": 5,
+       "font": {"family": "DejaVu Sans Mono", "size": 9}, "dataset": "RBpp_NotaFiscal", "field": "NUMERO_DOCUMENTO"},
+      {"type": "text", "name": "txtExtenso", "left": 0, "top": 10, "width": 160, "height": 5,
+       "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_NotaFiscal", "field": "VALOR_TOTAL_EXTENSO"}]},
+    "detail": {"name": "Itens", "height": 5, "items": [
+      {"type": "text", "name": "txtDescricao", "left": 0, "top": 0, "width": 120, "height": 4.5,
+       "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "DESCRICAO"}]}
+  }
+})json";
+
+class NotasPreImpressasTest : public edoctest::NativeManagerTest {
+protected:
+    void SetUp() override
+    {
+        NativeManagerTest::SetUp();
+        printers = {QStringLiteral("Matricial")};
+        ab::impressoraDeTeste(tmp.path());
+        frame::LimpaClausulaIn(1);
+        tests::execSql(QStringLiteral(
+                           "UPDATE talmo_ven.parametros SET utiliza_nfe = 0 WHERE codigo_empresa = 901;"
+                           "INSERT INTO talmo_fis.layout_nota_fiscal (id_layout_nota_fiscal, descricao, layout)"
+                           " VALUES (97001, 'FORMULARIO TESTE', $j$%1$j$), (97002, 'QUEBRADO', 'isto não é um layout');"
+                           "INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao, id_layout_nota_fiscal)"
+                           " VALUES (97001, 'VENDA FORMULARIO', 97001), (97002, 'VENDA SEM LAYOUT', NULL),"
+                           " (97003, 'VENDA QUEBRADA', 97002)")
+                           .arg(QLatin1String(kLayout)));
+    }
+    void TearDown() override
+    {
+        sys::Desktop::setPrintCommand({});
+        sys::PrinterForms::clear();
+        frame::LimpaClausulaIn(1);
+        tests::execSql(QStringLiteral(
+            "DELETE FROM talmo_nfe.item_nota WHERE id_nota_fiscal BETWEEN 97000 AND 97999;"
+            "DELETE FROM talmo_ven.categoria_pedido WHERE sequencial_categoria_pedido BETWEEN 97001 AND 97003;"
+            "DELETE FROM talmo_fis.layout_nota_fiscal WHERE id_layout_nota_fiscal IN (97001, 97002);"
+            "DELETE FROM talmo.usuario_preferencias WHERE id_entidade = 97001;"
+            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 997001"));
+        NativeManagerTest::TearDown();
+    }
+    // A note in typing of a category, total 1 000 000, with two items.
+    static void notaDe(int id, int categoria, const char* situacao = "D")
+    {
+        nota(id, 901, QStringLiteral(", categoria"), QStringLiteral(", %1").arg(categoria));
+        tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET valor_total = 1000000, situacao = '%2' WHERE id_nota_fiscal = %1;"
+                                      "INSERT INTO talmo_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto,"
+                                      " descricao, unidade, quantidade, valor_unitario) VALUES"
+                                      " (%1 * 10 + 1, %1, 1, 11, 'CARNE BOVINA %1', 'KG', 10, 50000),"
+                                      " (%1 * 10 + 2, %1, 2, 12, 'COURO %1', 'UN', 5, 100000)")
+                           .arg(id)
+                           .arg(QLatin1String(situacao)));
+    }
+    static QString situacao(int id)
+    {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT situacao FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id));
+        q.open();
+        return q.field(0).asString();
+    }
+    // The notes into list 1 and the window's selection read from it.
+    static void seleciona(TF_eDoc_Nativo& w, const QList<int>& ids)
+    {
+        frame::LimpaClausulaIn(1);
+        for (int id : ids)
+            frame::InsereClausulaIn(1, id);
+        w.Q_NFeSelecionada_->close();
+        w.Q_NFeSelecionada_->open();
+    }
+    // The number dialog answered with a number.
+    void confirma(const QString& numero)
+    {
+        session->modal.once("F_eDocValidaNumeroNota", [numero](ui::Form& f) {
+            auto& d = static_cast<edoc::TF_eDocValidaNumeroNota&>(f);
+            ui::testing::typeText(d.edtNumero, numero);
+            ui::testing::click(d.SpeedButton2);
+        });
+    }
+    QString registro() const
+    {
+        QFile f(QDir(tmp.path()).filePath(QStringLiteral("registro")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString impresso() const { return ab::textoPdf(QDir(tmp.path()).filePath(QStringLiteral("impresso.pdf"))); }
+    // On the window opened on a note's press.
+    void naJanela(int id, const std::function<void(TF_eDoc_Nativo&)>& look)
+    {
+        session->modal.once("TF_eDoc_Nativo", [look](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            look(w);
+            w.B_SairClick();
+        });
+        manager()->gerenciarNFe(id);
+    }
+};
+
+TEST_F(NotasPreImpressasTest, TheChecksRefuseNoneMoreThanFiftyAndANoteOutOfTyping)
+{
+    for (int i = 0; i < 51; ++i)
+        notaDe(97100 + i, 97001);
+    notaDe(97200, 97001, "A");
+    struct Caso {
+        QList<int> ids;
+        QString aviso;
+    };
+    QList<int> cinquentaEUma;
+    for (int i = 0; i < 51; ++i)
+        cinquentaEUma << 97100 + i;
+    const std::vector<Caso> casos = {
+        {{}, QStringLiteral("Atenção! Selecione uma nota para prosseguir! ")},
+        {cinquentaEUma, QStringLiteral("Atenção! Envio não permitido, selecione no máximo 50 Notas")},
+        {{97100, 97200, 97101}, QStringLiteral("Atenção! Somente é permitido imprimir Notas em Digitação!")},
+    };
+    naJanela(97100, [&](TF_eDoc_Nativo& w) {
+        for (const Caso& c : casos) {
+            seleciona(w, c.ids);
+            session->dialogs.answer(ui::mrOk, c.aviso);
+            w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+            EXPECT_EQ(session->dialogs.pending(), 0) << c.aviso.toStdString();
+        }
+        // fifty pass the count
+        seleciona(w, cinquentaEUma.mid(0, 50));
+        EXPECT_TRUE(w.validaImpressaoNotas(*w.Q_NFeSelecionada_));
+    });
+    EXPECT_TRUE(registro().isEmpty());
+    EXPECT_EQ(situacao(97100), QStringLiteral("D"));
+}
+
+TEST_F(NotasPreImpressasTest, AWrongNumberIsRefusedAndACancelledDialogPrintsNothing)
+{
+    notaDe(97301, 97001);
+    naJanela(97301, [&](TF_eDoc_Nativo& w) {
+        seleciona(w, {97301});
+        session->modal.once("F_eDocValidaNumeroNota", [&](ui::Form& f) {
+            auto& d = static_cast<edoc::TF_eDocValidaNumeroNota&>(f);
+            EXPECT_EQ(d.v_numero_nota, 97301.0);
+            ui::testing::typeText(d.edtNumero, QStringLiteral("97302"));
+            session->dialogs.answer(ui::mrOk, QStringLiteral("O Número de Documento informado (97302) não corresponde com a "
+                                                             "Sequencia correta de Numeração das Notas (97301). Por favor, "
+                                                             "verifique!"));
+            ui::testing::click(d.SpeedButton2);
+            EXPECT_EQ(d.modalResult(), ui::mrNone);
+            ui::testing::click(d.SpeedButton1);
+        });
+        w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+    });
+    EXPECT_TRUE(registro().isEmpty());
+    EXPECT_EQ(situacao(97301), QStringLiteral("D"));
+}
+
+TEST_F(NotasPreImpressasTest, EachNoteIsPrintedOnItsLayoutAndMarkedUntilACategoryWithoutLayout)
+{
+    notaDe(97401, 97001);
+    notaDe(97402, 97002);
+    notaDe(97403, 97001);
+    naJanela(97401, [&](TF_eDoc_Nativo& w) {
+        seleciona(w, {97401, 97402, 97403});
+        confirma(QStringLiteral("97401"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Layout não cadastrado na Categoria VENDA SEM LAYOUT! Por favor, verifique!"));
+        w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        // the selection read again from list 1 after the run
+        EXPECT_EQ(w.Q_NFeSelecionada_->recordCount(), 3);
+    });
+    EXPECT_EQ(situacao(97401), QStringLiteral("A"));
+    EXPECT_EQ(situacao(97402), QStringLiteral("D"));
+    EXPECT_EQ(situacao(97403), QStringLiteral("D"));
+    // one job, on the 18 x 18 cm form, no printer named (no preference: the default)
+    const QString jobs = registro();
+    EXPECT_EQ(jobs.count(QStringLiteral(".pdf|")), 1) << jobs.toStdString();
+    EXPECT_TRUE(jobs.contains(QStringLiteral("media=Custom.180x180mm"))) << jobs.toStdString();
+    EXPECT_FALSE(jobs.contains(QStringLiteral("-d|"))) << jobs.toStdString();
+    const QString texto = impresso();
+    EXPECT_TRUE(texto.contains(QStringLiteral("97401"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CARNE BOVINA 97401")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("COURO 97401")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("UN MILLÓN DE GUARANÍES")));
+    // the printed form kept beside the suite's screenshots
+    QFile::remove(png(QStringLiteral("nota_pre_impressa.pdf")));
+    QFile::copy(QDir(tmp.path()).filePath(QStringLiteral("impresso.pdf")), png(QStringLiteral("nota_pre_impressa.pdf")));
+}
+
+TEST_F(NotasPreImpressasTest, AFailureStopsAtTheNoteWithItsNumberInRedAndTheNoteStaysInTyping)
+{
+    notaDe(97501, 97001);
+    notaDe(97502, 97003);
+    struct Caso {
+        QList<int> ids;
+        QString falha;
+        QString aindaD;
+    };
+    const QString script = QDir(tmp.path()).filePath(QStringLiteral("falha"));
+    QFile f(script);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\necho 'impressora desligada' >&2\nexit 1\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    naJanela(97501, [&](TF_eDoc_Nativo& w) {
+        // the print command fails at the first note
+        sys::Desktop::setPrintCommand({script});
+        seleciona(w, {97501});
+        confirma(QStringLiteral("97501"));
+        // the log is on the hidden panel: the failure comes in a box too
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nota 97501 não impressa: A impressão falhou"));
+        w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        EXPECT_TRUE(w.RichProgresso_->text().contains(QStringLiteral("Nota 97501 não impressa: A impressão falhou")))
+            << w.RichProgresso_->text().toStdString();
+        EXPECT_TRUE(w.RichProgresso_->text().contains(QStringLiteral("impressora desligada")));
+        // a layout that is none names the category's layout
+        ab::impressoraDeTeste(tmp.path());
+        seleciona(w, {97502});
+        confirma(QStringLiteral("97502"));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nota 97502 não impressa: O layout QUEBRADO não pôde ser lido"));
+        w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+        EXPECT_TRUE(w.RichProgresso_->text().contains(QStringLiteral("Nota 97502 não impressa: O layout QUEBRADO não pôde ser lido")))
+            << w.RichProgresso_->text().toStdString();
+    });
+    EXPECT_EQ(situacao(97501), QStringLiteral("D"));
+    EXPECT_EQ(situacao(97502), QStringLiteral("D"));
+    EXPECT_TRUE(registro().isEmpty());
+}
+
+TEST_F(NotasPreImpressasTest, TheUsersPreferredPrinterTrimmedIsTheOnePrintedOn)
+{
+    tests::execSql(QStringLiteral("UPDATE talmo_rh.funcionario SET id_entidade = 97001 WHERE codigo_funcionario = 997001;"
+                                  "INSERT INTO talmo.usuario_preferencias (id_entidade, impressora) VALUES (97001, '  Matricial  ')"));
+    notaDe(97601, 97001);
+    naJanela(97601, [&](TF_eDoc_Nativo& w) {
+        seleciona(w, {97601});
+        confirma(QStringLiteral("97601"));
+        w.imprimeNotasPreImpressas(*w.Q_NFeSelecionada_);
+    });
+    EXPECT_TRUE(registro().startsWith(QStringLiteral("-d|Matricial|-o|media=Custom.180x180mm|"))) << registro().toStdString();
+    EXPECT_EQ(situacao(97601), QStringLiteral("A"));
+}
+
+// Two stations mark one note: the second waits for the first's row, reads it again and leaves it alone.
+TEST_F(NotasPreImpressasTest, TwoStationsMarkingOneNoteMarkItOnce)
+{
+    notaDe(97701, 97001);
+    notaDe(97702, 97001);
+    db::Connection outra(tests::conninfo());
+    naJanela(97701, [&](TF_eDoc_Nativo& w) {
+        outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_nfe.nota_fiscal SET situacao = 'C' WHERE id_nota_fiscal = 97701"));
+        std::thread libera([&] {
+            tests::esperaUmaSessaoBloqueada(tests::conninfo());
+            outra.execScript(QStringLiteral("COMMIT"));
+        });
+        EXPECT_FALSE(w.marcaNotaImpressa(97701));
+        libera.join();
+        // the other note is this station's
+        EXPECT_TRUE(w.marcaNotaImpressa(97702));
+        EXPECT_FALSE(w.marcaNotaImpressa(97702));
+    });
+    EXPECT_EQ(situacao(97701), QStringLiteral("C"));
+    EXPECT_EQ(situacao(97702), QStringLiteral("A"));
+}
+
+TEST_F(NotasPreImpressasTest, FormularioOnlyOnTheShipmentPageAndTheCancellationTellsTheDialogWhetherTheFormWasPrinted)
+{
+    notaDe(97801, 97001, "A");
+    naJanela(97801, [&](TF_eDoc_Nativo& w) {
+        EXPECT_TRUE(w.Pnl_Impressao->visible());
+        w.habilitaControlesImpressao(true, false);
+        EXPECT_TRUE(w.BtnCancelaIntegral->enabled());
+        EXPECT_FALSE(w.BtnCancelaFormulario->enabled());
+        w.habilitaControlesImpressao(false, true);
+        EXPECT_FALSE(w.BtnCancelaIntegral->enabled());
+        EXPECT_TRUE(w.btnDocumentosPy->enabled());
+        EXPECT_TRUE(w.btnComprovantePy->enabled());
+        w.habilitaControlesImpressao(false, false);
+        EXPECT_FALSE(w.btnDocumentosPy->enabled());
+        w.habilitaControlesImpressao(true, false);
+
+        // "Integral": the dialog gets 0 and is left without confirming; nothing cancelled
+        int visto = -1;
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"));
+        session->modal.once("TF_eDocNFeCancelamento", [&](ui::Form& f) {
+            auto& d = dynamic_cast<edoc::TF_eDocCancelamentoBase&>(f);
+            visto = d.imprime;
+            f.setModalResult(ui::mrCancel);
+        });
+        ui::testing::click(w.BtnCancelaIntegral);
+        EXPECT_EQ(visto, 0);
+        EXPECT_TRUE(w.BtnCancelaIntegral->enabled());
+    });
+    EXPECT_EQ(situacao(97801), QStringLiteral("A"));
+    naJanela(97801, [&](TF_eDoc_Nativo& w) {
+        // "Formulário" with 1, confirmed: the note cancelled, the group shown 50 high
+        int visto = -1;
+        w.BtnCancelaFormulario->setEnabled(true);
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"));
+        session->modal.once("TF_eDocNFeCancelamento", [&](ui::Form& f) {
+            auto& d = dynamic_cast<edoc::TF_eDocNFeCancelamento&>(f);
+            visto = d.imprime;
+            d.MemoJustificativaCancelamento->setText(QStringLiteral("Formulário impresso com defeito na impressora"));
+            ui::testing::click(d.B_OK);
+        });
+        ui::testing::click(w.BtnCancelaFormulario);
+        EXPECT_EQ(visto, 1);
+        EXPECT_TRUE(w.GroupCancelamento->visible());
+        EXPECT_EQ(w.GroupCancelamento->height(), 50);
+        EXPECT_TRUE(w.BtnCancelaIntegral->enabled());
+        EXPECT_FALSE(w.BtnCancelaFormulario->enabled());
+    });
+    EXPECT_EQ(situacao(97801), QStringLiteral("C"));
+}
+
+// On the shipment page: two ticked notes printed by the panel's "Imprime", and "Formulário" enabled there.
+TEST_F(NotasPreImpressasTest, OnTheShipmentPageTheTickedNotesArePrintedAndFormularioIsEnabled)
+{
+    notaDe(97901, 97001);
+    notaDe(97902, 97001);
+    romaneio(97901, 97901);
+    romaneio(97902, 97902);
+    lista(14, {97901, 97902});
+    whileShown([&](TF_eDoc_Nativo& w) {
+        ASSERT_EQ(w.abaAtiva(), w.TabSheetRomaneio_);
+        w.habilitaControlesImpressao(true, false);
+        EXPECT_TRUE(w.BtnCancelaFormulario->enabled());
+        ui::testing::click(w.b_SelecionarTodos);
+        confirma(QStringLiteral("97901"));
+        ui::testing::click(w.btnImprimeNota);
+    });
+    manager()->gerenciarRomaneio();
+    EXPECT_EQ(situacao(97901), QStringLiteral("A"));
+    EXPECT_EQ(situacao(97902), QStringLiteral("A"));
+    EXPECT_EQ(registro().count(QStringLiteral(".pdf|")), 2) << registro().toStdString();
+}
+
+class ExtensoTest : public edoctest::EdocTest {};
+
+TEST_F(ExtensoTest, TheTotalInSpanishAndEnglishWords)
+{
+    struct Caso {
+        const char* valor;
+        int moeda;
+        QString espanhol;
+        QString ingles;
+    };
+    const std::vector<Caso> casos = {
+        {"1", 1, QStringLiteral("UN GUARANÍ"), QStringLiteral("ONE")},
+        {"21", 2, QStringLiteral("VEINTIÚN DÓLARES AMERICANOS"), QStringLiteral("TWENTY-ONE")},
+        {"100", 3, QStringLiteral("CIEN REALES"), QStringLiteral("ONE HUNDRED")},
+        {"1000000", 1, QStringLiteral("UN MILLÓN DE GUARANÍES"), QStringLiteral("ONE MILLION")},
+        {"1.01", 2, QStringLiteral("UN DÓLAR AMERICANO CON UN CENTAVO"), QStringLiteral("ONE AND 01/100")},
+        {"21.50", 1, QStringLiteral("VEINTIÚN GUARANÍES CON CINCUENTA CENTAVOS"), QStringLiteral("TWENTY-ONE AND 50/100")},
+        {"100.99", 9, QStringLiteral("CIEN CON NOVENTA Y NUEVE CENTAVOS"), QStringLiteral("ONE HUNDRED AND 99/100")},
+        {"1000000.10", 3, QStringLiteral("UN MILLÓN DE REALES CON DIEZ CENTAVOS"), QStringLiteral("ONE MILLION AND 10/100")},
+        {"21121", 1, QStringLiteral("VEINTIÚN MIL CIENTO VEINTIÚN GUARANÍES"), QStringLiteral("TWENTY-ONE THOUSAND ONE HUNDRED TWENTY-ONE")},
+        {"2500000", 1, QStringLiteral("DOS MILLONES QUINIENTOS MIL GUARANÍES"), QStringLiteral("TWO MILLION FIVE HUNDRED THOUSAND")},
+        {"0", 1, QStringLiteral("CERO GUARANÍES"), QStringLiteral("ZERO")},
+    };
+    for (const Caso& k : casos) {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT talmo.extenso_espanhol(%1, %2), talmo.extenso_ingles(%1)").arg(QLatin1String(k.valor)).arg(k.moeda));
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), k.espanhol) << k.valor;
+        EXPECT_EQ(q.field(1).asString(), k.ingles) << k.valor;
+    }
+}
+
+} // namespace notaspreimpressastest
