@@ -3,13 +3,16 @@
 // same run, interleaved, since the machines are noisy. Prints both medians, their ratio and each step's median.
 // Then NFe batches: one 50-note TX2 batch converted, signed (each infNFe) and checked against
 // enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio;
-// and each one-note batch beside a bare signature made after it: both medians and their ratio.
+// and each one-note batch beside a bare signature made after it: both medians and their ratio. Then a road
+// MDFe: TX2 text -> 3.00 XML (checked) -> signature -> schema check, beside a bare signature, as the CTe.
 // Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
 #include "bench/bench_run.h"
 #include "platform/fiscal/cte/tspd_cte.h"
+#include "platform/fiscal/mdfe/tspd_mdfe.h"
 #include "platform/fiscal/nfe/tspd_nfe.h"
 #include "platform/xml/signature.h"
 #include "tests/fiscal/fiscal_fixture.h"
+#include "tests/fiscal/mdfe_manifesto.h"
 #include "tests/fiscal/nfe_nota.h"
 #include "tests/peers/a1_certificate.h"
 #include "tests/support/reference_files.h"
@@ -90,6 +93,42 @@ void nfeBatches(int repetitions, const xml::SigningKey& key)
                 median(conversao), median(conversao) / a, n - median(conversao), (n - median(conversao)) / a);
 }
 
+void mdfeLinha(int documents, const xml::SigningKey& key)
+{
+    QTemporaryDir dir;
+    tests::writeFile(dir.filePath("a1.pfx"), peers::pkcs12(peers::testClientCertificate(), QStringLiteral("bench")));
+    tests::writeFile(dir.filePath("servidores.ini"),
+                     "[UF]\r\nMS=SVRS\r\n[SVRS.2]\r\nQRCode=https://qrcode.example/mdfe/qrCode\r\n");
+    tests::writeFile(dir.filePath("mdfeConfig.ini"), "[Componente]\r\nAmbiente=1\r\nDiretorioEsquemas="
+                                                        + tests::mdfeSchemaDir().toUtf8()
+                                                        + "\r\nArquivoServidores=servidores.ini\r\n");
+    fiscal::TspdMDFe mdfe;
+    mdfe.LoadConfig(dir.filePath("mdfeConfig.ini"));
+    mdfe.setCaminhoCertificado(dir.filePath("a1.pfx"));
+    mdfe.setSenhaCertificado(QStringLiteral("bench"));
+    const QString texto = mdfeconvtest::manifesto().text();
+    const QByteArray chave = mdfeconvtest::chave().toUtf8();
+    mdfe.validarMDFe(mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(texto)).toUtf8()); // warm-up
+
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> documento, assinatura;
+    for (int i = 0; i < documents; ++i) {
+        auto t0 = clock::now();
+        mdfe.validarMDFe(mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(texto)).toUtf8());
+        auto t1 = clock::now();
+        xml::rsaSha1(chave + QByteArray::number(i), key);
+        auto t2 = clock::now();
+        documento.push_back(ms(t1 - t0));
+        assinatura.push_back(ms(t2 - t1));
+    }
+    const double d = median(documento), a = median(assinatura);
+    std::printf("MDFe documents: %d\n", documents);
+    std::printf("median per MDFe (TX2 -> XML -> sign -> schema check):     %.3f ms\n", d);
+    std::printf("median bare RSA-2048 signature, same key:                 %.3f ms\n", a);
+    std::printf("ratio: %.2f (goal <= 1.5)\n", d / a);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,5 +174,6 @@ int main(int argc, char** argv)
                 median(conversion), median(conversion) / sig, median(signing), median(signing) / sig, median(check),
                 median(check) / sig);
     nfeBatches(bench::size(argc, argv, 2, 11, 3), key);
+    mdfeLinha(documents, key);
     return 0;
 }
