@@ -22,6 +22,11 @@ frame::TRetornoManager lerRetornoEventoCTe(const QString& XML);
 // Document query: authorisation, cancellation and events of NFe, CTe and MDFe. An event group without
 // tpEvento raises.
 frame::TRetornoManager lerRetornoDocumento(const QString& XML);
+// A document query's answer for the key asked: an answer lerRetornoDocumento refuses is read tag by tag when it
+// has a cStat (the code stays the code; the conversion gives its letter), the key from tagChave when one is named
+// ("chNFe"), else the key asked; an answer without cStat gives an empty record.
+frame::TRetornoManager lerRetornoConsultaDocumento(const QString& XML, const QString& chave,
+                                                   const QString& tagChave = {});
 // NFe receipt query: Quantidade entries, filled in document order by the protNFe groups (surplus ignored).
 frame::TRetornoRecibo lerRetornoLoteNFe(const QString& XML, int Quantidade);
 // Cancellation event answer of NFe, CTe or MDFe.

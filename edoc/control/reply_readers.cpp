@@ -262,6 +262,27 @@ TRetornoManager lerRetornoDocumento(const QString& XML)
     return comXml(std::move(r), XML);
 }
 
+TRetornoManager lerRetornoConsultaDocumento(const QString& XML, const QString& chave, const QString& tagChave)
+{
+    TRetornoManager I;
+    try {
+        I = lerRetornoDocumento(XML);
+    } catch (const std::exception&) {
+        I = {};
+        if (!XML.contains(QLatin1String("cStat")))
+            return I;
+        I.situacao = extrairValorTag(XML, QStringLiteral("<cStat"), QStringLiteral("</cStat"));
+        I.protocolo = extrairValorTag(XML, QStringLiteral("<nProt"), QStringLiteral("</nProt"));
+        I.descricaoSituacao = extrairValorTag(XML, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo"));
+        if (!tagChave.isEmpty())
+            I.chaveAcesso = extrairValorTag(XML, u'<' + tagChave, QStringLiteral("</") + tagChave);
+    }
+    if (I.chaveAcesso.isEmpty())
+        I.chaveAcesso = chave;
+    return I;
+}
+
+
 QString procEventoDaConsulta(const QString& XML, const QString& tpEvento)
 {
     const QByteArray bytes = XML.toUtf8();

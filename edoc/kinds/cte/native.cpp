@@ -292,20 +292,7 @@ frame::TRetornoManager TF_eDoc_Nativo::consultarCTe(const QString& chave, double
     const auto modo = restaurarModoEnvio(spdCTe_);
     spdCTe_.setModoOperacao(modoDaForma(chave.mid(34, 1).toInt()));
     const QString retorno = spdCTe_.ConsultarCT(chave);
-    frame::TRetornoManager I;
-    try {
-        I = lerRetornoDocumento(retorno);
-        if (I.chaveAcesso.isEmpty())
-            I.chaveAcesso = chave;
-    } catch (const std::exception&) {
-        I = {};
-        if (retorno.contains(QLatin1String("cStat"))) {
-            I.situacao = extrairValorTag(retorno, QStringLiteral("<cStat"), QStringLiteral("</cStat"));
-            I.protocolo = extrairValorTag(retorno, QStringLiteral("<nProt"), QStringLiteral("</nProt"));
-            I.descricaoSituacao = extrairValorTag(retorno, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo"));
-            I.chaveAcesso = chave;
-        }
-    }
+    const frame::TRetornoManager I = lerRetornoConsultaDocumento(retorno, chave);
     return converterRetornoSefaz(I, id_cte);
 }
 

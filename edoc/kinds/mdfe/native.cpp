@@ -310,21 +310,7 @@ frame::TRetornoManager EnvioMDFeNativo::resolverMDFeDocumento(const MDFeSelecion
 frame::TRetornoManager EnvioMDFeNativo::consultarMDFe(const QString& chave, int id_mdfe)
 {
     const QString retorno = c.ConsultarMDFe(chave);
-    frame::TRetornoManager I;
-    try {
-        I = lerRetornoDocumento(retorno);
-        if (I.chaveAcesso.isEmpty())
-            I.chaveAcesso = chave;
-    } catch (const std::exception&) {
-        // The tags read one by one; the status code stays the code, which the conversion turns into a letter.
-        I = {};
-        if (retorno.contains(QLatin1String("cStat"))) {
-            I.situacao = extrairValorTag(retorno, QStringLiteral("<cStat"), QStringLiteral("</cStat"));
-            I.protocolo = extrairValorTag(retorno, QStringLiteral("<nProt"), QStringLiteral("</nProt"));
-            I.descricaoSituacao = extrairValorTag(retorno, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo"));
-            I.chaveAcesso = chave;
-        }
-    }
+    const frame::TRetornoManager I = lerRetornoConsultaDocumento(retorno, chave);
     return converterRetornoSefaz(I, id_mdfe);
 }
 

@@ -562,19 +562,7 @@ frame::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, int id
     const auto modo = qScopeGuard([this, antes = spdNFe_.ModoOperacao()] { spdNFe_.setModoOperacao(antes); });
     spdNFe_.setModoOperacao(modoConsultaNFe(chave));
     const QString retorno = spdNFe_.ConsultarNF(chave);
-    frame::TRetornoManager I;
-    try {
-        I = lerRetornoDocumento(retorno);
-    } catch (const std::exception&) {
-        I = {};
-        if (retorno.contains(QLatin1String("cStat"))) {
-            // The code stays numeric: the conversion below gives its letter.
-            I.situacao = extrairValorTag(retorno, QStringLiteral("<cStat"), QStringLiteral("</cStat"));
-            I.protocolo = extrairValorTag(retorno, QStringLiteral("<nProt"), QStringLiteral("</nProt"));
-            I.chaveAcesso = extrairValorTag(retorno, QStringLiteral("<chNFe"), QStringLiteral("</chNFe"));
-            I.descricaoSituacao = extrairValorTag(retorno, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo"));
-        }
-    }
+    frame::TRetornoManager I = lerRetornoConsultaDocumento(retorno, chave, QStringLiteral("chNFe"));
     if (I.chaveAcesso.isEmpty())
         I.chaveAcesso = chave;
     return converterRetornoSefaz(I, id_nota);
