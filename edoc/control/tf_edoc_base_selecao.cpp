@@ -1,5 +1,6 @@
 // Ticks, the selections the workers receive, and the buttons a ticked CTe allows.
 #include "edoc/control/documento_gerenciado.h"
+#include "edoc/control/entrada_comum.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/control/marcacao_grade.h"
 #include "frame/routines/database_routines.h"
@@ -20,11 +21,7 @@ const QString kSel = QStringLiteral("SEL");
 const QString kIdCteSelecao = QStringLiteral("ID_CTE");
 const QString kIdNota = QStringLiteral("ID_NOTA_FISCAL");
 
-void reabrirSelecao(db::Query* q)
-{
-    q->close();
-    q->open();
-}
+using entrada::reabrir;
 
 } // namespace
 
@@ -87,25 +84,25 @@ void TF_eDoc_Base::marcarLinhas(ui::GridView* grid, db::Query* lista, const QStr
 
 void TF_eDoc_Base::marcarOrdemCompra(int valor)
 {
-    reabrirSelecao(Q_OrdemCompra);
+    reabrir(Q_OrdemCompra);
     marcarLinhas(DBTVOrdemCompra, Q_OrdemCompra, kIdNota, valor);
 }
 
 void TF_eDoc_Base::marcarCTe(int valor)
 {
-    reabrirSelecao(Q_Cte);
+    reabrir(Q_Cte);
     marcarLinhas(cxGridDBTCTeAvulso, Q_Cte, kIdCteSelecao, valor);
 }
 
 void TF_eDoc_Base::marcarViagem(int valor)
 {
-    reabrirSelecao(Q_Viagem);
+    reabrir(Q_Viagem);
     marcarLinhas(cxGridDBTViagem, Q_Viagem, kIdCteSelecao, valor);
 }
 
 void TF_eDoc_Base::marcarRomaneio(int valor)
 {
-    reabrirSelecao(Q_Romaneio);
+    reabrir(Q_Romaneio);
     Q_Romaneio->disableControls();
     const auto habilita = qScopeGuard([this] { Q_Romaneio->enableControls(); });
     if (valor == 1 && DBTVRomaneio->rowCount() > 50
@@ -140,7 +137,7 @@ void TF_eDoc_Base::inverterRomaneio()
 
 void TF_eDoc_Base::marcarMDFe(int valor)
 {
-    reabrirSelecao(Q_MDFe);
+    reabrir(Q_MDFe);
     marcarLinhas(cxGridDBTVMDFe, Q_MDFe, QStringLiteral("ID_MDFE"), valor);
 }
 
@@ -172,7 +169,7 @@ void TF_eDoc_Base::aoMarcarCTe(ui::GridView* grid)
 {
     frame::LimpaClausulaIn(1);
     grid == cxGridDBTCTeAvulso ? selecionarCTeAvulso() : selecionarCTeViagem();
-    reabrirSelecao(Q_CTeSelecionado);
+    reabrir(Q_CTeSelecionado);
     Q_CTeSelecionado->last();
     const bool vazio = Q_CTeSelecionado->isEmpty();
     const QString especie = vazio ? QString() : Q_CTeSelecionado->fieldByName(QStringLiteral("especie")).asString();
