@@ -5,6 +5,7 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "edoc/kinds/nfse/nfse_manager.h"
 #include "frame/routines/database_routines.h"
+#include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/button.h"
@@ -19,9 +20,11 @@
 #include "tests/edoc/status_entrada.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_document_server_nfse.h"
+#include "tests/support/lock_wait.h"
 #include "tests/sys/test_files.h"
 #include <QFile>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -227,6 +230,25 @@ TEST_P(NFSeManagerTest, ABiriguiNoteAsksTheKeyForItsOwnNoteThenIsResolvedByItsHa
         << enviados[0].toStdString();
     EXPECT_EQ(pedidos("resolve"), QStringList{QStringLiteral("BiriguiSP")});
     EXPECT_EQ(nota(6502, "situacao"), QStringLiteral("A"));
+}
+
+TEST_P(NFSeManagerTest, ANoteAnotherStationTookMeanwhileIsLeftOutAndNothingIsPosted)
+{
+    servidor(1);
+    const QString banco = QStringLiteral("dbname=") + edoctest::bancoDemo(QStringLiteral("edoc_nfse"));
+    db::Connection outra(banco);
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
+        outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 6501"));
+        std::thread libera([&] {
+            tests::esperaUmaSessaoBloqueada(banco);
+            outra.execScript(QStringLiteral("COMMIT"));
+        });
+        envia(w);
+        libera.join();
+        EXPECT_TRUE(todas(w).contains(QStringLiteral("NFSe 6501 não entrou no lote"))) << todas(w).toStdString();
+    });
+    EXPECT_EQ(nota(6501, "situacao"), QStringLiteral("P"));
+    EXPECT_TRUE(pedidos("envia").isEmpty());
 }
 
 TEST_P(NFSeManagerTest, ALostSendReplyLeavesTheNoteInProcessingAndTheResolveFindsItWithoutASecondPost)
