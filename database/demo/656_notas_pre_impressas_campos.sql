@@ -31,10 +31,10 @@ ON CONFLICT (sequencial_item_pedido) DO NOTHING;
 
 INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, especie, serie, data_emissao,
                                   id_nota_fiscal, sequencial_romaneio, sequencial_pedido, id_entidade, categoria,
-                                  situacao, observacoes_corpo)
-VALUES (6551, 9, 6551, 'NF', '1', current_date, 6551, 6551, 6551, 2, 6551, 'D', 'MERCADERIA PARA EXPORTACION'),
-       (6552, 9, 6552, 'NF', '1', current_date, 6552, 6551, 6552, 2, 6552, 'D', NULL),
-       (6553, 9, 6553, 'NF', '1', current_date, 6553, 6551, 6553, 2, 6551, 'D', NULL)
+                                  situacao, observacoes_corpo, valor_total)
+VALUES (6551, 9, 6551, 'NF', '1', current_date, 6551, 6551, 6551, 2, 6551, 'D', 'MERCADERIA PARA EXPORTACION', 1250.50),
+       (6552, 9, 6552, 'NF', '1', current_date, 6552, 6551, 6552, 2, 6552, 'D', NULL, 800.00),
+       (6553, 9, 6553, 'NF', '1', current_date, 6553, 6551, 6553, 2, 6551, 'D', NULL, 21000.00)
 ON CONFLICT (sequencial_nota_saida) DO NOTHING;
 
 INSERT INTO talmo_ven.ordem_venda (id_ordem_venda, numero_ordem_venda, numero_referencia_frigorifico, descricao,

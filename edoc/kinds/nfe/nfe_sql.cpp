@@ -348,4 +348,130 @@ QStringList itemNotaImpressao()
         )sql");
 }
 
+namespace {
+
+// The columns of one duplicate: the note, the title's number, value and dates, and the customer (alias C).
+// %CIDADE% and %UF% are the customer's city and state; the due date is the original one where the collection
+// kind (alias EC) prints it.
+QStringList duplicata(const char16_t* corpo, const QString& cidade, const QString& uf, const QString& numero,
+                      const QString& valor, const QString& vencimento)
+{
+    return db::sqlLines(uR"sql(
+        SELECT NS.SEQUENCIAL_NOTA_SAIDA,
+               NS.NOTA_SAIDA NUMERO_NOTA,
+               NS.VALOR_TOTAL VALOR_NOTA,
+               NS.DATA_EMISSAO,
+               %NUMERO% NUMERO_TITULO,
+               %VALOR% VALOR_DUPLICATA,
+               %VENCIMENTO% DATA_VENCIMENTO,
+               C.RAZAO_SOCIAL NOME_CLIENTE,
+               C.ENDERECO || NVL2(C.NUMERO, ', ' || C.NUMERO, '') ENDERECO_CLIENTE,
+               C.CEP CEP_CLIENTE,
+               TALMO.FORMATA_CNPJ(C.CGC) CNPJ_CLIENTE,
+               C.INSCRICAO_ESTADUAL IE_CLIENTE,
+               %CIDADE% CIDADE_CLIENTE,
+               %UF% UF_CLIENTE,
+               '**' || TALMO.EXTENSO(%VALOR%) || '**' VALOR_EXTENSO
+        )sql")
+               .replaceInStrings(QStringLiteral("%NUMERO%"), numero)
+               .replaceInStrings(QStringLiteral("%VALOR%"), valor)
+               .replaceInStrings(QStringLiteral("%VENCIMENTO%"), vencimento)
+               .replaceInStrings(QStringLiteral("%CIDADE%"), cidade)
+               .replaceInStrings(QStringLiteral("%UF%"), uf)
+           + db::sqlLines(corpo);
+}
+
+QString vencimentoTitulo()
+{
+    return QStringLiteral("CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)"
+                          " ELSE T.DATA_VENCIMENTO END");
+}
+
+// The titles of the exit notes of list 8, with their customer and collection kind.
+const char16_t* const kTitulosLista8 = uR"sql(
+          FROM TALMO.CLAUSULA_IN CI
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = CI.NUMERO
+          JOIN TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
+          JOIN TALMO_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
+          JOIN TALMO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
+          LEFT JOIN TALMO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
+          LEFT JOIN TALMO_FIN.CEP CP ON CP.CEP = C.CEP
+          LEFT JOIN TALMO_FIN.CIDADE CID ON CID.ID_CIDADE = CP.CODIGO_CIDADE
+         WHERE CI.CHAVE = 8
+           %FILTRO%
+         ORDER BY NS.NOTA_SAIDA, DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER
+        )sql";
+
+// The exit notes of list 8 with the customer of their first title, or of the note's party.
+const char16_t* const kNotasLista8 = uR"sql(
+          FROM TALMO.CLAUSULA_IN CI
+          JOIN TALMO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = CI.NUMERO
+          %JUNCAO%
+          LEFT JOIN LATERAL (SELECT T.*
+                               FROM TALMO_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+                               JOIN TALMO_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
+                              WHERE RT.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
+                              ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER
+                              LIMIT 1) T ON TRUE
+          LEFT JOIN TALMO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = NVL(T.ID_ESPECIE_COBRANCA, NS.ID_ESPECIE_COBRANCA)
+          LEFT JOIN LATERAL (SELECT C.*
+                               FROM TALMO_FIN.CLIENTE C
+                              WHERE C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
+                                 OR (T.CODIGO_CLIENTE IS NULL AND C.ID_ENTIDADE = NS.ID_ENTIDADE)
+                              ORDER BY C.CODIGO_CLIENTE
+                              LIMIT 1) C ON TRUE
+         WHERE CI.CHAVE = 8
+         ORDER BY NS.NOTA_SAIDA %ORDEM%
+        )sql";
+
+} // namespace
+
+QStringList impressaoDuplicata()
+{
+    return duplicata(kTitulosLista8, QStringLiteral("CID.DESCRICAO"), QStringLiteral("CID.UF"), QStringLiteral("T.NUMERO_TITULO"),
+                     QStringLiteral("T.VALOR"), vencimentoTitulo())
+        .replaceInStrings(QStringLiteral("%FILTRO%"), QStringLiteral("AND EC.TIPO = 'CA'"));
+}
+
+QStringList impressaoDuplicataMetodoC()
+{
+    return duplicata(kTitulosLista8, QStringLiteral("C.CIDADE"), QStringLiteral("C.UF"), QStringLiteral("T.NUMERO_TITULO"),
+                     QStringLiteral("T.VALOR"), vencimentoTitulo())
+        .replaceInStrings(QStringLiteral("%FILTRO%"), QString());
+}
+
+QStringList duplicataMarchant()
+{
+    return duplicata(kNotasLista8, QStringLiteral("C.CIDADE"), QStringLiteral("C.UF"), QStringLiteral("NS.NOTA_SAIDA || '-1'"),
+                     QStringLiteral("NS.VALOR_TOTAL"), QStringLiteral("NVL(") + vencimentoTitulo() + QStringLiteral(", NS.DATA_EMISSAO)"))
+        .replaceInStrings(QStringLiteral("%JUNCAO%"), QString())
+        .replaceInStrings(QStringLiteral("%ORDEM%"), QString());
+}
+
+QStringList duplicataSemTitulo()
+{
+    // each instalment its share of the total (an even share where the condition gives none)
+    return duplicata(kNotasLista8, QStringLiteral("C.CIDADE"), QStringLiteral("C.UF"),
+                     QStringLiteral("NS.NOTA_SAIDA || '-' || PC.NUMERO_PARCELA"),
+                     QStringLiteral("ROUND(NS.VALOR_TOTAL * NVL(PC.PERCENTUAL, 100.0 / PC.PARCELAS) / 100, 2)"),
+                     QStringLiteral("NS.DATA_EMISSAO + PC.DIAS"))
+        .replaceInStrings(QStringLiteral("%JUNCAO%"),
+                          QStringLiteral("JOIN TALMO_VEN.PEDIDO PE ON PE.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
+                                         " JOIN (SELECT P.*, COUNT(*) OVER (PARTITION BY P.SEQUENCIAL_CONDICAO_PAGAMENTO) PARCELAS"
+                                         " FROM TALMO_VEN.CONDICAO_PAGAMENTO_PARCELA P) PC"
+                                         " ON PC.SEQUENCIAL_CONDICAO_PAGAMENTO = PE.SEQUENCIAL_CONDICAO_PAGAMENTO"))
+        .replaceInStrings(QStringLiteral("%ORDEM%"), QStringLiteral(", PC.NUMERO_PARCELA"));
+}
+
+QStringList verificaMarchant()
+{
+    return db::sqlLines(uR"sql(
+        SELECT COUNT(*) QUANTIDADE
+          FROM TALMO_VEN.PEDIDO P
+          JOIN TALMO_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE
+         WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+           AND RP.SEQUENCIAL_TIPO_COMISSAO = 3
+        )sql");
+}
+
 } // namespace edoc::manager_sql
