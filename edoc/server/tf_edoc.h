@@ -70,12 +70,18 @@ public:
     void atualizarStatusCTe() override; // consultarStatusServicoCTe
     void validarStatusCTe(const QString& retorno);
     void atualizarStatusMDFe() override; // consultarStatusServicoMDFe (edoc/kinds/mdfe/server.cpp)
+    // The server's MDFe mode ("NORMAL", "CONTINGENCIA"); a refusal's box, the list back to the server's mode and
+    // its status read again.
+    void alterarModoMDFe(const QString& descricao) override;
     // The labels and the mode list from the manifests' status text ("Normal" in any letter case).
     void exibirStatusServicoMDFe(const QString& retorno);
     // A status query of a kind ("cte", "mdfe") while "Atualiza" is enabled: the button taken, the line logged, an
     // expired certificate's alert ends it; otherwise the reply checked, shown by the kind's reader, the log
     // cleared and the timer started.
     void consultarStatusServico(const QString& tipo, void (TF_eDoc::*exibir)(const QString&));
+    // A kind's status query: once the window shows for an entry (not against a server found down), at once for
+    // a tab change (a failure in red).
+    void consultarStatusDoTipo(bool entrada, void (TF_eDoc::*atualizar)());
     // The text after the first marker; without it the text less the marker's length but one.
     static QString depoisDe(const QString& texto, const QString& marcador);
     // " (Desabilitado)" once on the item, marked; does nothing while FS-DA is permitted.
