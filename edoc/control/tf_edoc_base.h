@@ -861,6 +861,8 @@ public:
     // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
     // its own; the shipment's reclassification posted once, after its first undo and before its commit.
     void btnDesfazerClick();
+    // Whether the undo stops at a shipment's closed consignment remittance (the server window: no).
+    virtual bool verificaRemessaFechadaAoDesfazer() const;
     // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
     // without the integration resource.
     void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
@@ -1013,8 +1015,10 @@ public:
     void capturarTransacaoCartao(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
-    // Trip monitoring of the shipments when the active list's company uses it with layout "T".
+    // Trip monitoring of the shipments when the active list's company uses it with one of the layouts of
+    // layoutsMonitoramentoAposEnvio ("T"; the server window "T" or "A").
     void enviarMonitoramentoViagemNFe();
+    virtual QStringList layoutsMonitoramentoAposEnvio() const;
 
     // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
     // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
@@ -1112,6 +1116,9 @@ public:
     // (EnviarEmailTransportadora and enviarArquivoExpedicaoEmail are declared with the workers.)
     // The DANFE PDF of an authorised XML into arquivoPdf for an attachment; false: this window attaches none.
     virtual bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf);
+    // Whether the carrier's notification carries the notes' files (the server window attaches none: no XML file
+    // written, no notificacao_anexo row).
+    virtual bool anexaNotasEmailTransportadora() const;
     // The expedition file of one invoice in its customer's layout, queued once per "FA" address.
     void gerarArquivoExpedicao(db::Dataset& campos, const QString& numero_documento, double codigo_empresa,
                                double id_layout, double id_nota_fiscal, double id_entidade_dest);

@@ -218,6 +218,11 @@ public:
     // The batch's consultation by its number (its XML last).
     QString consultarLoteNFe(qint64 lote);
 
+    // --- the invoicing hooks' differences (kinds/nfe/server_ganchos.cpp) ---
+    bool anexaNotasEmailTransportadora() const override;
+    bool verificaRemessaFechadaAoDesfazer() const override;
+    QStringList layoutsMonitoramentoAposEnvio() const override;
+
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
                            int sequencial_pedido_destino, bool cancelamento_nota) override;
