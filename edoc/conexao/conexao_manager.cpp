@@ -212,6 +212,13 @@ QString ConexaoManager::post(const QString& caminho, const QStringList& linhas)
     return enviar(true, caminho, linhas.join(u'&').toUtf8());
 }
 
+QString ConexaoManager::baixarPdf(const QString& caminho, const QString& chave, const QString& pasta, const QString& pedido)
+{
+    const QString resposta = get(caminho);
+    const std::lock_guard vez(requisicao_);
+    return baixarPdfManager(*transport_, settings_, serverUrl_, resposta, delimitador_, chave, pasta, pedido);
+}
+
 QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArray& corpo)
 {
     const std::lock_guard vez(requisicao_);

@@ -47,6 +47,10 @@ public:
     // POST of the form lines joined by "&", as the caller wrote them (no encoding added).
     QString post(const QString& caminho, const QStringList& linhas);
 
+    // GET ServerURL + caminho, a print or preview request that answers the PDF's address, and that PDF fetched
+    // by baixarPdfManager into pasta + chave + ".pdf" (refusals name pedido); the file's path.
+    QString baixarPdf(const QString& caminho, const QString& chave, const QString& pasta, const QString& pedido);
+
     const QString& ServerURL() const { return serverUrl_; }
     const QString& delimitador() const { return delimitador_; }
     // The identification header line ("Cookie: ManagerAPIWeb=…;"); empty before a set-up. Holds the
