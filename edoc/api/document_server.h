@@ -30,15 +30,12 @@ struct PedidoManager {
 QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServerSettings& settings,
                             const PedidoManager& pedido);
 
-// The PDF of a document whose address the server answered to a print or preview request ("url=1"), fetched
-// into pasta + chave + ".pdf" (pasta ends with its separator). Checked in this order, each refusal an error
-// "pedido: cause" that leaves no file (an earlier file of the key is removed first): the reply in the error
-// convention (the server's message), the key of 44 digits, the reply (trimmed) an http or https address on
-// the host of servidor (the server's base address, "http://host:port"), the fetch (the settings' time-outs
-// and CA file; a status other than 2xx), a body that is a PDF ("%PDF" first). Answers the file's path.
-QString baixarPdfManager(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& servidor,
-                         const QString& resposta, const QString& delimitador, const QString& chave, const QString& pasta,
-                         const QString& pedido);
+// The PDF whose address the server answered to a print or preview request ("url=1") written to arquivo: an
+// error reply raises its message; only an http or https address (trimmed) on serverUrl's host is fetched (the
+// settings' time-outs and CA file; senha: the request's secret); a download that is not a PDF ("%PDF-" first)
+// is refused and no file is left. (prints2 writes this routine; this body stands in until theirs lands.)
+void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
+                       const QString& resposta, const QString& arquivo, const QString& senha, const QString& delimitador);
 
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes
 // "%" and two upper-case hexadecimal digits.

@@ -212,11 +212,10 @@ QString ConexaoManager::post(const QString& caminho, const QStringList& linhas)
     return enviar(true, caminho, linhas.join(u'&').toUtf8());
 }
 
-QString ConexaoManager::baixarPdf(const QString& caminho, const QString& chave, const QString& pasta, const QString& pedido)
+void ConexaoManager::baixarPdf(const QString& resposta, const QString& arquivo)
 {
-    const QString resposta = get(caminho);
     const std::lock_guard vez(requisicao_);
-    return baixarPdfManager(*transport_, settings_, serverUrl_, resposta, delimitador_, chave, pasta, pedido);
+    baixarPdfServidor(*transport_, settings_, serverUrl_, resposta, arquivo, senha_, delimitador_);
 }
 
 QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArray& corpo)

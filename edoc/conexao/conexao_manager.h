@@ -47,9 +47,9 @@ public:
     // POST of the form lines joined by "&", as the caller wrote them (no encoding added).
     QString post(const QString& caminho, const QStringList& linhas);
 
-    // GET ServerURL + caminho, a print or preview request that answers the PDF's address, and that PDF fetched
-    // by baixarPdfManager into pasta + chave + ".pdf" (refusals name pedido); the file's path.
-    QString baixarPdf(const QString& caminho, const QString& chave, const QString& pasta, const QString& pedido);
+    // The PDF whose address a print request answered (resposta) written to arquivo, by baixarPdfServidor with
+    // this connection's transport, settings, address, password and delimiter.
+    void baixarPdf(const QString& resposta, const QString& arquivo);
 
     const QString& ServerURL() const { return serverUrl_; }
     const QString& delimitador() const { return delimitador_; }

@@ -3,7 +3,6 @@
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
@@ -81,45 +80,33 @@ QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServer
     return texto;
 }
 
-QString baixarPdfManager(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& servidor,
-                         const QString& resposta, const QString& delimitador, const QString& chave, const QString& pasta,
-                         const QString& pedido)
+void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
+                       const QString& resposta, const QString& arquivo, const QString& senha, const QString& delimitador)
 {
-    const auto recusar = [&pedido](const QString& causa) {
-        throw std::runtime_error((pedido + QStringLiteral(": ") + causa).toStdString());
-    };
-    bool digitos = chave.size() == 44;
-    for (const QChar c : chave)
-        digitos = digitos && c >= u'0' && c <= u'9';
-    if (digitos)
-        QFile::remove(pasta + chave + QStringLiteral(".pdf"));
-    if (const auto mensagem = mensagemExceptionManager(resposta, delimitador))
-        recusar(mensagem->trimmed());
-    if (!digitos)
-        recusar(QStringLiteral("a chave de acesso \"%1\" não tem 44 dígitos").arg(chave.left(60)));
+    const auto recusar = [](const QString& causa) { throw std::runtime_error(causa.toStdString()); };
+    validaException(resposta, delimitador);
     const QString texto = resposta.trimmed();
     const QUrl endereco(texto, QUrl::StrictMode);
     const QString scheme = endereco.scheme().toLower();
     if (!endereco.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         recusar(QStringLiteral("o Manager eDoc não devolveu um endereço http do PDF: ") + texto.left(200));
-    if (endereco.host().compare(QUrl(servidor).host(), Qt::CaseInsensitive) != 0)
+    if (endereco.host().compare(QUrl(serverUrl).host(), Qt::CaseInsensitive) != 0)
         recusar(QStringLiteral("o endereço do PDF não é do servidor do Manager eDoc (%1): %2")
-                    .arg(QUrl(servidor).host(), endereco.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+                    .arg(QUrl(serverUrl).host(), endereco.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     net::HttpRequest r;
     r.service = kServicoManager;
     r.url = endereco.toString();
     r.timeouts = settings.timeouts;
     r.caFile = settings.caFile;
+    r.secrets = QStringList{senha};
     const net::HttpResponse baixado = transporte.get(r);
     if (baixado.status < 200 || baixado.status >= 300)
         recusar(QStringLiteral("o download do PDF respondeu HTTP %1%2").arg(baixado.status).arg(net::httpStatusText(baixado.status)));
-    if (!baixado.body.startsWith("%PDF"))
+    if (!baixado.body.startsWith("%PDF-"))
         recusar(QStringLiteral("o arquivo baixado não é um PDF"));
-    const QString caminho = pasta + chave + QStringLiteral(".pdf");
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(baixado.body) != baixado.body.size() || !arquivo.commit())
-        recusar(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
-    return caminho;
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(baixado.body) != baixado.body.size() || !saida.commit())
+        recusar(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(arquivo), saida.errorString()));
 }
 
 QString codificarURL(const QString& texto)

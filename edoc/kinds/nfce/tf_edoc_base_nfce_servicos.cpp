@@ -16,6 +16,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
+#include <QFile>
 #include <QScopeGuard>
 #include <QVariant>
 #include <memory>
@@ -487,14 +488,30 @@ bool TF_eDoc_Base::ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TForm
 
 namespace {
 
-// The PDF of a key by its route's request ("url=1") into the user's temporary folder.
+// The PDF of a key by its route's request ("url=1") into the user's temporary folder as key + ".pdf"; a
+// refusal names the request and leaves no file (an earlier one of the key is removed first).
 QString baixarPdfCupom(TF_eDoc_Base& janela, TTipoEnvioNFCe TipoEnvio, const QString& chave, const QString& extra)
 {
     const RotaNFCe rota = rotaNFCe(TipoEnvio);
-    const QString caminho = QStringLiteral("/ManagerAPIWeb/") + rota.caminho + QStringLiteral("/imprime?chavenota=")
-                            + codificarURL(chave) + QStringLiteral("&url=1") + extra;
-    return janela.conexao().baixarPdf(caminho, chave, janela.GetNomeDiretorioTemp(),
-                                      QStringLiteral("Impressão da %1 %2").arg(rota.palavra, chave));
+    const QString pedido = QStringLiteral("Impressão da %1 %2: ").arg(rota.palavra, chave.left(60));
+    bool digitos = chave.size() == 44;
+    for (const QChar c : chave)
+        digitos = digitos && c >= u'0' && c <= u'9';
+    if (!digitos)
+        falhaServico(pedido + QStringLiteral("a chave de acesso não tem 44 dígitos"));
+    const QString arquivo = janela.GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
+    QFile::remove(arquivo);
+    try {
+        const QString resposta = janela.conexao().get(QStringLiteral("/ManagerAPIWeb/") + rota.caminho
+                                                      + QStringLiteral("/imprime?chavenota=") + chave + QStringLiteral("&url=1") + extra);
+        janela.conexao().baixarPdf(resposta, arquivo);
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        QFile::remove(arquivo);
+        falhaServico(pedido + QString::fromUtf8(e.what()).trimmed());
+    }
+    return arquivo;
 }
 
 } // namespace
