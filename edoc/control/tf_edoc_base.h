@@ -1106,9 +1106,15 @@ public:
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
     // A late emission or a stand-by in the reply clears the coupon's offline-contingency flag.
     void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
-    // The coupon's print at the server after a send (kind "I") or a second copy ("R").
+    // The coupon's print after a send (kind "I") or a second copy ("R"): the NFe route's PDF fetched and
+    // opened; an NFCe by the point of sale's print form ("E" at its printer, "P" the print manager, kind "R";
+    // "L" the PDF fetched and printed here). The server's reply for "E" and "P", else empty; failures raise.
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);
+    // The coupon's second copy by the point of sale's print form.
+    void ImprimirNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
+    // The document's PDF from the server (the route of the key's model) opened.
+    void PreviewNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
 
     // --- queued e-mails of a shipment's notes (another process sends the queue) ---
     // The carrier's notification per address for every 10 notes of each shipment of the selection's
