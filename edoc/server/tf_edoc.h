@@ -83,19 +83,6 @@ public:
     bool itemModoDesabilitado(int indice) const;
     void VerificaVencimentoCertificado(const QString& tipo) override;
 
-    // --- point-of-sale modes (no caller in this library) ---
-    QString ConsultaFormaEmissaoNFCE();
-    QString ConsultaFormaEmissaoNFE();
-    void SetarModoManagerNFCe(const QString& modo);
-    void AlterarModoNFeParametros(const QString& modo);
-    QString ConsultarStatusNFeParametros(QString retornoAnterior = {});
-    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status = {}) const;
-    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
-                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
-    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
-                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
-                               TTipoConexao TipoConexao);
-
     // The server NFe cancellation's reply; comes with the NFe through the document server.
     frame::TRetornoManager validaRetornoCancelamento(const frame::TRetornoManager& retorno, double id_nota,
                                                      const QString& chave_acesso);

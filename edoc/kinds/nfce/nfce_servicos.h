@@ -20,6 +20,9 @@ frame::TRetornoManager lerRetornoInutilizacaoNFCe(const QString& retorno, const 
 // A voiding reply that reports a failure ("EXCEPTION", a rejection in any letter case) raises its text after
 // the second delimiter (the whole reply when it has fewer); "|102|", the homologated voiding, is a success.
 void validarRejeicaoInutilizacao(const QString& retorno, const QString& delimitador);
+// The coupon's row locked on "Data_Base" (inside the caller's transaction), where its cancellation is written,
+// and its situation read again; empty for an unknown coupon.
+QString travarSituacaoCupom(double idCupom);
 // CANCELAMENTO_PROTOCOLO of the coupon, committed on its own.
 void gravarProtocoloCancelamentoCupom(double idCupom, const QString& protocolo);
 

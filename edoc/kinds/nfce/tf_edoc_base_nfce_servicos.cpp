@@ -24,7 +24,9 @@ const QString kTracosServico(40, u'-');
 
 [[noreturn]] void falhaServico(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
-// The coupon's row locked on "Data_Base", where its cancellation is written, and its situation read again.
+
+} // namespace
+
 QString travarSituacaoCupom(double idCupom)
 {
     db::Query q(QStringLiteral("Q_Cancelamento_NFCe"));
@@ -36,8 +38,6 @@ QString travarSituacaoCupom(double idCupom)
     q.close();
     return situacao;
 }
-
-} // namespace
 
 QString cancelarNFCeManager(TF_eDoc_Base& janela, const QString& chave, const QString& justificativa,
                             TTipoEnvioNFCe TipoEnvio)
