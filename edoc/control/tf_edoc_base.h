@@ -1113,7 +1113,8 @@ public:
     virtual frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita,
                                                 const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
     // The SAT asked first: authorised or cancelled there is written here (true); unknown there goes back to
-    // typing and is sent again (false); held there in another state is logged, never sent again (false).
+    // typing and is sent again (true when that send is authorised); held there in another state is logged,
+    // never sent again (false).
     bool ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // An authorised coupon cancelled at the SAT: its row locked and read again, the cash closing checked and

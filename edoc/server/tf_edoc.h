@@ -83,6 +83,11 @@ public:
     bool itemModoDesabilitado(int indice) const;
     void VerificaVencimentoCertificado(const QString& tipo) override;
 
+    // The coupon sent as a CF-e through the SAT sender (only from typing); its progress in the box and the
+    // coupon's log; a failure is a red line and the answer's descricaoRetorno, never raised.
+    frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                        TTipoEnvioNFCe TipoEnvio) override;
+
     // The server NFe cancellation's reply; comes with the NFe through the document server.
     frame::TRetornoManager validaRetornoCancelamento(const frame::TRetornoManager& retorno, double id_nota,
                                                      const QString& chave_acesso);

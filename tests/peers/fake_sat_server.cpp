@@ -72,13 +72,7 @@ struct FakeSatServer::State : HttpListener {
         return nullptr;
     }
 
-    QString chaveNova(const QString& numero) const
-    {
-        const QString semDv = QStringLiteral("35") + QDateTime::currentDateTime().toString(QStringLiteral("yyMM"))
-                              + QStringLiteral("11222333000181") + QStringLiteral("59") + QStringLiteral("900004019")
-                              + numero.rightJustified(6, u'0') + QStringLiteral("123456");
-        return semDv + QString::number(frame::CalculaDV(semDv, 11));
-    }
+    QString chaveNova(const QString& numero) const { return FakeSatServer::keyOf(numero); }
 
     QString envia(const SatRequest& r)
     {
@@ -210,6 +204,14 @@ struct FakeSatServer::State : HttpListener {
         res.set_content(resposta.toStdString(), kTexto);
     }
 };
+
+QString FakeSatServer::keyOf(const QString& numero)
+{
+    const QString semDv = QStringLiteral("35") + QDateTime::currentDateTime().toString(QStringLiteral("yyMM"))
+                          + QStringLiteral("11222333000181") + QStringLiteral("59") + QStringLiteral("900004019")
+                          + numero.rightJustified(6, u'0') + QStringLiteral("123456");
+    return semDv + QString::number(frame::CalculaDV(semDv, 11));
+}
 
 FakeSatServer::FakeSatServer(SatAccount account)
     : d_(std::make_unique<State>())

@@ -64,6 +64,8 @@ public:
     void addCupom(const Cupom& c);
     // The coupon of this id (an empty one when unknown).
     Cupom cupom(const QString& id) const;
+    // The key it gives the coupon of that number (numbers are 1, 2, … in the order of the sends it keeps).
+    static QString keyOf(const QString& number);
     int count(const QString& operation) const;
     std::vector<SatRequest> requests() const;
     void clearRequests();

@@ -13,7 +13,8 @@ class TF_eDoc_Base;
 // group, every value encoded. The server's reply as it came.
 QString cancelarNFCeManager(TF_eDoc_Base& janela, const QString& chave, const QString& justificativa,
                             TTipoEnvioNFCe TipoEnvio);
-// "protocol|code|text": the protocol, the code and the rest of the text.
+// "protocol|code|text": the protocol, the code and the rest of the text; without a delimiter the whole answer
+// is the text.
 frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const QString& delimitador);
 // "protocol|code|text" of a voiding: the protocol, the code, the rest; the whole reply kept.
 frame::TRetornoManager lerRetornoInutilizacaoNFCe(const QString& retorno, const QString& delimitador);

@@ -85,6 +85,10 @@ frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const 
 {
     const TresCampos t = tresCampos(retorno, delimitador);
     frame::TRetornoManager r;
+    if (delimitador.isEmpty() || !retorno.contains(delimitador)) {
+        r.descricaoRetorno = retorno; // no fields: the whole answer is the reason
+        return r;
+    }
     r.protocoloCancelamento = t.primeiro;
     r.codigoRetorno = t.segundo;
     r.descricaoRetorno = t.resto;
@@ -260,8 +264,8 @@ bool TF_eDoc_Base::ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TForm
         return true;
     }
     if (s == QLatin1String("C")) {
+        log(QStringLiteral("O Cupom está CANCELADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
         if (situacao != QLatin1String("C")) {
-            log(QStringLiteral("O Cupom está CANCELADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
             setarCupomCancelado(servidor.dataCancelamento, QStringLiteral("Cancelamento da NFCe"), UserName, idCupom);
             log(QStringLiteral("Atualização realizada!"));
             log(servidor.descricaoRetorno);

@@ -73,8 +73,7 @@ bool TF_eDoc_Base::ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TForma
     }
     if (situacao == QLatin1String("P"))
         setarSituacaoNFCeDigitacao(idCupom);
-    EnviarCFeSAT(idCupom, mmFita, FormaEmissaoSelecionada, TeCFE);
-    return false;
+    return EnviarCFeSAT(idCupom, mmFita, FormaEmissaoSelecionada, TeCFE).situacao == QLatin1String("A");
 }
 
 void TF_eDoc_Base::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa,

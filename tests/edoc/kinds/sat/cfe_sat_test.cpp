@@ -587,10 +587,11 @@ edoc::TFormaEmissao formaNormal()
     return f;
 }
 
-// Authorised or cancelled at the SAT: written here, true; unknown there and "P" here: back to "D" and, in the
-// native window, nothing sent; held there in another state: never sent again.
+// Authorised or cancelled at the SAT: written here, true; unknown there and "P" here: back to "D" and sent again
+// by the server window (the native one sends nothing); held there in another state: never sent again.
 TEST_P(CfeSatJanelas, TheResendAsksTheSatFirst)
 {
+    const bool servidor = GetParam() == JanelaSat::Servidor;
     naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
         struct Caso {
             const char* nome;
@@ -603,7 +604,8 @@ TEST_P(CfeSatJanelas, TheResendAsksTheSatFirst)
         const std::vector<Caso> casos{
             {"authorised there, processing here", "06000", "P", true, "A", "Autorizado o uso da CFe pelo SAT."},
             {"cancelled there, authorised here", "07000", "A", true, "C", "Cancelamento Homologado pelo SAT."},
-            {"unknown there, processing here", nullptr, "P", false, "D", nullptr},
+            // the native window sends nothing; the server window sends it again
+            {"unknown there, processing here", nullptr, "P", servidor, servidor ? "A" : "D", nullptr},
             {"held in another state", "06098", "P", false, "P", "não será enviado novamente"},
         };
         for (const Caso& c : casos) {
@@ -626,11 +628,12 @@ TEST_P(CfeSatJanelas, TheResendAsksTheSatFirst)
             if (c.linha) {
                 EXPECT_FALSE(linha(*w.RichProgresso_, QString::fromUtf8(c.linha)).first.isEmpty()) << linhas.join(u'\n').toStdString();
             }
-            if (c.retorno) {
+            const bool enviado = !c.estadoSat && servidor;
+            if (c.retorno && !enviado) {
                 EXPECT_FALSE(linha(*w.RichProgresso_, QStringLiteral("Atualização realizada!")).first.isEmpty());
             }
-            EXPECT_EQ(sat->count(QStringLiteral("envia")), 0);
-            EXPECT_EQ(sat->count(QStringLiteral("consultaoffline")), 1);
+            EXPECT_EQ(sat->count(QStringLiteral("envia")), enviado ? 1 : 0);
+            EXPECT_EQ(sat->count(QStringLiteral("consultaoffline")), enviado ? 2 : 1);
         }
     });
 }
@@ -812,6 +815,72 @@ TEST_P(CfeSatJanelas, TheStatusModesAndReasonsOfThePointOfSale)
                                        " FROM talmo_pdv.pdv_log_tipo_emissao")),
                   QStringLiteral("1:Tipo Emissão Alterado pelo PDV:  3 Motivo: Sem rede;2:Tipo Emissão Alterado pelo PDV:  3 Motivo: Sem rede;3:Sem rede"));
         exec(QStringLiteral("DELETE FROM talmo_pdv.pdv_log_tipo_emissao; DELETE FROM talmo_pdv.pdv WHERE sequencial_pdv = 3"));
+    });
+}
+
+// The server window's send: the lines in order, "A" green; a SAT answer other than "A" green only in
+// contingency with "R" or "C"; a coupon no longer in typing is not sent; a resend of a coupon the SAT does
+// not know sends it again.
+TEST_F(CfeSat, TheServerWindowSendsTheCFe)
+{
+    naJanelaPdv(false, copia(), [&](edoc::TF_eDoc_Base& w) {
+        w.conexao().setarParametrosEDocNFCe(1, edoc::tcDBE, edoc::oeGerenciadoreDOC, 2);
+        edoc::TFormaEmissao contingencia = formaNormal();
+        contingencia.codigo = 9;
+        contingencia.descricao = QStringLiteral("OFFLINE");
+
+        w.RichProgresso_->clear();
+        frame::TRetornoManager r = w.EnviarCFeSAT(3201, w.RichProgresso_, formaNormal(), edoc::TeCFE);
+        EXPECT_EQ(r.situacao, QStringLiteral("A"));
+        EXPECT_EQ(cupom("situacao"), "A");
+        const QString tracos = QStringLiteral("   ") + QString(40, u'-');
+        EXPECT_EQ(w.RichProgresso_->lines(),
+                  (QStringList{"   ", tracos, "   Início do Envio da CFe ao SAT", "    ", "      Enviando arquivo...",
+                               "      Aguardando retorno do SAT...", "      Processando retorno do SAT...",
+                               "      Autorizado o uso da CFe", "    ", "   Término do Envio da CFe ao SAT", tracos}));
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("Autorizado o uso da CFe")).second, kVerdeSat);
+        EXPECT_EQ(sat->count(QStringLiteral("envia")), 1);
+
+        // sent again: the coupon is no longer in typing, nothing posted
+        w.RichProgresso_->clear();
+        r = w.EnviarCFeSAT(3201, w.RichProgresso_, formaNormal(), edoc::TeCFE);
+        EXPECT_TRUE(r.descricaoRetorno.contains(QStringLiteral("não está mais em Digitação")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("não está mais em Digitação")).second, kVermelhoSat);
+        EXPECT_EQ(sat->count(QStringLiteral("envia")), 1);
+
+        // the SAT's query answers the coupon cancelled meanwhile: red in normal mode, green in contingency
+        for (const edoc::TFormaEmissao& forma : {formaNormal(), contingencia}) {
+            SCOPED_TRACE(forma.descricao.toStdString());
+            exec(sqlReiniciar());
+            sat = std::make_unique<peers::FakeSatServer>(kContaSat);
+            exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
+            sat->script(QStringLiteral("consultaoffline"),
+                        SatScript::reply(QStringLiteral("%1|CFE|07000|59|2026-12-01|10:00:00|1|x|0|Cupom cancelado|fim")
+                                             .arg(peers::FakeSatServer::keyOf(QStringLiteral("1")))));
+            w.RichProgresso_->clear();
+            r = w.EnviarCFeSAT(3201, w.RichProgresso_, forma, edoc::TeCFE);
+            EXPECT_EQ(r.situacao, QStringLiteral("C"));
+            EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("Cancelamento Homologado pelo SAT.")).second,
+                      forma.codigo == 1 ? kVermelhoSat : kVerdeSat);
+        }
+
+        // a failure is a red line and the answer's description, never raised
+        exec(sqlReiniciar());
+        sat->refuseNextSend(QStringLiteral("06010"), QStringLiteral("Rejeitado"));
+        EXPECT_NO_THROW(r = w.EnviarCFeSAT(3201, nullptr, formaNormal(), edoc::TeCFE));
+        EXPECT_TRUE(r.descricaoRetorno.contains(QLatin1String("Problema ao Enviar CFe ao SAT")));
+        EXPECT_EQ(cupom("situacao"), "P");
+
+        // left in "P" and unknown to the SAT: back to typing, sent again, authorised
+        sat = std::make_unique<peers::FakeSatServer>(kContaSat);
+        exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
+        EXPECT_TRUE(w.ReenviarCFe(3201, w.RichProgresso_, formaNormal(), QStringLiteral("CAIXA02"), edoc::TeCFE));
+        EXPECT_EQ(cupom("situacao"), "A");
+        QStringList operacoes;
+        for (const auto& p : sat->requests())
+            operacoes << p.operation;
+        EXPECT_EQ(operacoes, (QStringList{"consultaoffline", "envia", "consultaoffline", "imprime"}));
     });
 }
 
