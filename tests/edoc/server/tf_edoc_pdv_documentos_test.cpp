@@ -191,6 +191,65 @@ TEST_F(PdvDocumentos, TheResendWithoutKeyAndOfACancelledCoupon)
     });
 }
 
+// The coupon sent as an NFe from the server window: refused in red with nothing posted while the server numbers
+// NFe itself; authorised in green, its consultation asking the fields in the order the reader reads them.
+TEST_F(PdvDocumentos, TheCouponSentAsAnNFe)
+{
+    naJanelaPdv(false, copia(), [&](edoc::TF_eDoc_Base& w) {
+        w.conexao().setarParametrosEDocNFCe(1, edoc::tcDBE, edoc::oeGerenciadoreDOC, 1);
+        edoc::TFormaEmissao normal;
+        normal.codigo = 1;
+        normal.descricao = QStringLiteral("Normal");
+        const QString chave = cupom(3102, "chave_acesso");
+
+        servidorPdv->setAutomaticNumbering(QStringLiteral("nfe"), QStringLiteral("1"));
+        servidorPdv->clearRequests();
+        frame::TRetornoManager r = edoc::enviarNFePDVManager(w, w.RichProgresso_, normal, 3102);
+        const QString recusa = QStringLiteral("Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r"
+                                              "      automática ativa no ManagerEdoc.");
+        EXPECT_EQ(r.descricaoRetorno, recusa);
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfe"), QStringLiteral("envia")), 0);
+        EXPECT_EQ(cupom(3102, "situacao"), "D");
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("Operação não permitida")).second,
+                  ui::colorFromName(QStringLiteral("clRed")));
+
+        servidorPdv->setAutomaticNumbering(QStringLiteral("nfe"), QStringLiteral("0"));
+        servidorPdv->clearRequests();
+        r = edoc::enviarNFePDVManager(w, w.RichProgresso_, normal, 3102);
+        EXPECT_EQ(r.situacao, QStringLiteral("A"));
+        EXPECT_EQ(cupom(3102, "situacao"), "A");
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("   Autorizado o uso da NFe")).second,
+                  ui::colorFromName(QStringLiteral("clGreen")));
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfe"), QStringLiteral("envia")), 1);
+        QString campos;
+        for (const peers::ManagerRequest& q : servidorPdv->requests())
+            if (q.kind == QLatin1String("nfe") && q.operation == QLatin1String("consulta") && q.key == chave)
+                campos = q.param(QStringLiteral("Campos"));
+        EXPECT_EQ(campos, QStringLiteral("nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,"
+                                         "dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario"));
+        EXPECT_TRUE(cupom(3102, "xml_sefaz").startsWith(QLatin1String("<nfeProc")));
+        const QString reiniciar = QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = 'D', numero_protocolo = NULL,"
+                                                 " data_autorizacao = NULL, xml_sefaz = NULL, retorno_sefaz = NULL,"
+                                                 " txt2 = NULL WHERE id_cupom = 3102");
+        exec(reiniciar);
+
+        // registered in contingency: green
+        edoc::TFormaEmissao fsda;
+        fsda.codigo = 5;
+        fsda.descricao = QStringLiteral("FSDA");
+        fsda.MotivoContingencia = QStringLiteral("Sem SEFAZ");
+        servidorPdv->clearDocuments();
+        servidorPdv->setOutcome(QStringLiteral("nfe"), chave, peers::FakeDocumentServer::Outcome::registered());
+        w.RichProgresso_->clear();
+        r = edoc::enviarNFePDVManager(w, w.RichProgresso_, fsda, 3102);
+        EXPECT_EQ(r.situacao, QStringLiteral("REGISTRADA"));
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("   NFe emitida em Contingência FSDA")).second,
+                  ui::colorFromName(QStringLiteral("clGreen")))
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+        exec(reiniciar);
+    });
+}
+
 // The coupon with an item of CST 900 is the one the flag names.
 TEST_F(PdvDocumentos, TheCst900FlagOfACoupon)
 {
