@@ -5,6 +5,7 @@
 #include "edoc/api/gerenciador_boletos.h"
 #include "edoc/api/implements_edoc.h"
 #include "edoc/conexao/conexao_manager.h"
+#include "edoc/kinds/nfce/status_nfce.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
 #include "platform/report/document.h"
@@ -1115,6 +1116,47 @@ public:
     void ImprimirNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
     // The document's PDF from the server (the route of the key's model) opened.
     void PreviewNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
+
+    // --- the point of sale's emission modes and service status, both windows (edoc/kinds/nfce; no caller in
+    // this library) ---
+    // The status texts read (a failure raised plain); the NFe's left empty when its certificate expired (the
+    // panel shows it). The box gets the reply.
+    TStatusNFCe ConsultarStatusNFCe(ui::RichLog* mmFita);
+    TStatusNFCe ConsultarStatusNFe(ui::RichLog* mmFita);
+    // The server answers the NFCe mode request without an error.
+    bool verificarManagerAtivoNFCe();
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    // Mode changes at the server ("1", "5" FSDA, "9" 10; "FS-DA" as "FSDA"); a failure is an error box, never
+    // raised.
+    void SetarModoManagerNFCe(const QString& modo);
+    void AlterarModoNFeParametros(const QString& modo);
+    QString ConsultarStatusNFeParametros(QString retornoAnterior = {});
+    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status = {}) const;
+    // The active terminals of the company in the emission type (no contingency date for none) and one log row
+    // per active online terminal, on "conexaoPDV" (tcDBE) or "Data_Base".
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
+                               TTipoConexao TipoConexao);
+    // The configured reasons (";"-separated, blank pieces dropped) added to the combo, none selected.
+    void CarregarMotivosContingenciaNFCe(ui::ComboBox* Combo);
+
+    // --- CF-e SAT, both windows (edoc/kinds/sat) ---
+    // The native window sends nothing (an empty answer); the server window sends through TSAT.
+    virtual frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita,
+                                                const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    // The SAT asked first: authorised or cancelled there is written here (true); unknown there goes back to
+    // typing and is sent again (true when that send is authorised); held there in another state is logged,
+    // never sent again (false).
+    bool ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // An authorised coupon cancelled at the SAT: its row locked and read again, the cash closing checked and
+    // the coupon "C" in a transaction the SAT's answer commits ("C") or rolls back. A lost answer is asked by
+    // query, never posted again.
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
 
     // --- queued e-mails of a shipment's notes (another process sends the queue) ---
     // The carrier's notification per address for every 10 notes of each shipment of the selection's

@@ -89,18 +89,10 @@ public:
     bool itemModoDesabilitado(int indice) const;
     void VerificaVencimentoCertificado(const QString& tipo) override;
 
-    // --- point-of-sale modes (no caller in this library) ---
-    QString ConsultaFormaEmissaoNFCE();
-    QString ConsultaFormaEmissaoNFE();
-    void SetarModoManagerNFCe(const QString& modo);
-    void AlterarModoNFeParametros(const QString& modo);
-    QString ConsultarStatusNFeParametros(QString retornoAnterior = {});
-    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status = {}) const;
-    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
-                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
-    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
-                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
-                               TTipoConexao TipoConexao);
+    // The coupon sent as a CF-e through the SAT sender (only from typing); its progress in the box and the
+    // coupon's log; a failure is a red line and the answer's descricaoRetorno, never raised.
+    frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                        TTipoEnvioNFCe TipoEnvio) override;
 
     // A cancellation reply: what follows its second delimiter becomes the last cancellation message; the note
     // consulted at the server afresh is returned.

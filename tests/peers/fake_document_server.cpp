@@ -445,6 +445,8 @@ QString FakeDocumentServer::State::modo(const ManagerRequest& r)
     }
     if (has(r.query, QStringLiteral("ImprimirUnidadeTributada")))
         return QStringLiteral("OK");
+    if (r.query.empty()) // a bare request: the mode in force
+        return QStringLiteral("ModoOperacao=") + atual;
     return erro(QStringLiteral("EParametro"), QStringLiteral("Operação de modo não informada"));
 }
 
