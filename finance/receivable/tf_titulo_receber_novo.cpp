@@ -673,7 +673,8 @@ void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::CellDraw& Cell
 {
     Cell.bold = false;
     Cell.textColor = Qt::black;
-    if (db::isNull(view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
+    // the colours do not change a column's width
+    if (!Cell.measuring && db::isNull(view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
         const QDate vencimento = view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_VENCIMENTO")).toDate();
         Cell.textColor = vencimento.isValid() && vencimento < hojeLista_ ? QColor(Qt::red) : QColor(Qt::blue);
     }
