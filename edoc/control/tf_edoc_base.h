@@ -408,6 +408,8 @@ public:
     void removePipelinesNotaFiscal();
     // "D" to "A" for the note, its own commit; false when another station had moved it from "D" first.
     bool marcaNotaImpressa(qint64 id_nota_fiscal);
+    // The words of a failure to mark a note printed (the server window puts its own before the cause).
+    virtual QString falhaMarcaNotaImpressa(const QString& causa) const { return causa; }
     // "Integral" (0) / "Formulário" (1): the ticked notes cancelled through the cancellation dialog.
     void BtnCancelaIntegralClick() { cancelarImpressao(0); }
     void BtnCancelaFormularioClick() { cancelarImpressao(1); }
@@ -969,6 +971,8 @@ public:
     // One note of gerenciaCancelamento when the company uses electronic notes (the window's road); the base
     // has none (not available).
     virtual void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso);
+    // The box of a failed cancellation of a printed note: here unless the installation is abroad (5860).
+    virtual void avisaFalhaCancelamentoNotaImpressa();
     // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
     // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
     // the package's translated message.

@@ -57,6 +57,10 @@ public:
     void cancelarFacade() override;
     bool estradaServidor() const override { return true; }
     ui::Form* criarDialogoCancelamento() override;
+    // The pre-printed notes' words of this window: a failed mark says so before its cause; the box of a
+    // failed cancellation of a printed note comes only abroad (5860), with "Progresso" quoted once.
+    QString falhaMarcaNotaImpressa(const QString& causa) const override;
+    void avisaFalhaCancelamentoNotaImpressa() override;
 
     // --- emission modes and status through the server ---
     // The mode in force read from the server at show; a failure arms FSemControle and shows the panel.
