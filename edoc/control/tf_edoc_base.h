@@ -473,9 +473,18 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
-    // The CTe, trip and MDFe tabs' cell of it. The notes' documents (duplicates, slips, vouchers) and the
-    // remittance service come with the bank slips: until then the other tabs' cell says it is not available.
+    // The CTe, trip and MDFe tabs' cell of it.
     void imprimirDocumentosTransporte();
+    // The notes' tabs' cell (edoc/kinds/nfe/documentos_notas.cpp): with the default account's remittance
+    // service only its inclusion; otherwise, the selection accepted first, the duplicates (standard or the
+    // customer routine IMPRIME_DUPLICATA names), the bank slips, the return voucher, the pending stubs and
+    // the pallet voucher, each previewed; lists 7, 8 and 9 emptied before and after.
+    void imprimirDocumentosNotas();
+    // The duplicate SQL for the first row of Q_Documentos_Financeiros (kept in sql_impressao_duplicata).
+    QString escolheSqlDuplicata(db::Dataset& documentos);
+    // No open receivable title linked to the exit notes of list 9.
+    bool titulosBaixados();
+    QString sql_impressao_duplicata;
     // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
     // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
     // numbers one per line); without a template the warning and a silent abort.
