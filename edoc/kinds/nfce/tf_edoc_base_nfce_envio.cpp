@@ -508,8 +508,9 @@ bool validarSituacaoEnvioNFCe(const QString& situacao, const QString& acao, cons
 
 namespace {
 
+// lido: the coupon as the caller read it (Q_NFCe), else read here.
 frame::TRetornoManager enviar(TF_eDoc_Base& janela, ui::RichLog* mmFita, const TFormaEmissao& emissao, double idCupom,
-                              TTipoEnvioNFCe tipo)
+                              TTipoEnvioNFCe tipo, const CupomNFCe* lido = nullptr)
 {
     const bool nfce = tipo == teNFCE;
     const RotaNFCe rota = rotaNFCe(tipo);
@@ -536,7 +537,8 @@ frame::TRetornoManager enviar(TF_eDoc_Base& janela, ui::RichLog* mmFita, const T
         log(QStringLiteral("Início do Envio da %1 a SEFAZ").arg(rota.palavra));
         log(QStringLiteral(" "));
 
-        const CupomNFCe cupom = lerCupom(idCupom);
+        // the key and number as read before: only the conditional update below decides who sends it
+        const CupomNFCe cupom = lido ? *lido : lerCupom(idCupom);
         if (!marcarNFCeEmProcessamento(idCupom))
             falha(QStringLiteral("Atenção! A %1 %2 não foi enviada: ela não está mais em Digitação (outra estação a "
                                  "transmitiu).")
@@ -643,10 +645,8 @@ bool TF_eDoc_Base::EnviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaE
     if (!validarSituacaoEnvioNFCe(cupom.situacao, QStringLiteral("E"), FormaEmissaoSelecionada))
         return false;
     frame::TRetornoManager R;
-    if (TipoEnvio == TeNFE)
-        R = enviarNFePDVManager(*this, mmFita, FormaEmissaoSelecionada, idCupom);
-    else if (TipoEnvio == teNFCE)
-        R = enviarNFCeManager(*this, mmFita, FormaEmissaoSelecionada, idCupom);
+    if (TipoEnvio == TeNFE || TipoEnvio == teNFCE)
+        R = enviar(*this, mmFita, FormaEmissaoSelecionada, idCupom, TipoEnvio, &cupom);
     if (R.descricaoRetorno.contains(QLatin1String("Exception")))
         return false;
     const QString situacao = lerCupom(idCupom).situacao;

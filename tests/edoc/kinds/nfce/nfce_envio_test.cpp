@@ -208,6 +208,58 @@ TEST_P(EnvioNFCe, ALostReplyIsConsultedNeverPostedTwice)
     });
 }
 
+// The consultation's text of an authorised document by route and code: 150 (authorised out of time) has its
+// own words on the NFCe route; the NFe route has one text for both. A coupon the authority authorises with 150
+// is sent and stored as any authorised one.
+TEST_P(EnvioNFCe, TheConsultationNamesAnAuthorisationOutOfTime)
+{
+    const QString chaveNFe = QStringLiteral("50261211222333000181550020000031021100031020");
+    const struct {
+        edoc::TTipoEnvioNFCe tipo;
+        const char* kind;
+        QString chave;
+        const char* cstat;
+        const char* texto;
+    } casos[] = {
+        {edoc::teNFCE, "nfce", kChave3101, "150", "Autorizado o uso da NFCe, Autorização Fora Do Prazo"},
+        {edoc::teNFCE, "nfce", kChave3101, "100", "Autorizado o uso da NFCe"},
+        {edoc::TeNFE, "nfe", chaveNFe, "150", "Autorizado o uso da NFe"},
+        {edoc::TeNFE, "nfe", chaveNFe, "100", "Autorizado o uso da NFe"},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.kind) + " " + c.cstat);
+            servidorPdv->clearDocuments();
+            servidorPdv->addDocument(QString::fromLatin1(c.kind),
+                                     {{"chave", c.chave}, {"situacao", "AUTORIZADA"}, {"cstat", QString::fromLatin1(c.cstat)},
+                                      {"xmotivo", "Autorizado o uso da NF-e"}, {"nprotenvio", "150260000099999"},
+                                      {"dtautorizacao", "01/12/2026 10:15:03"}});
+            w.RichProgresso_->clear();
+            const frame::TRetornoManager r = w.ConsultarNFCe(3101, c.chave, w.RichProgresso_, c.tipo);
+            EXPECT_EQ(r.situacao, "A");
+            EXPECT_EQ(r.codigoRetorno, QString::fromLatin1(c.cstat));
+            EXPECT_EQ(r.descricaoRetorno, QString::fromUtf8(c.texto));
+            EXPECT_TRUE(w.RichProgresso_->lines().contains(QStringLiteral("      ") + QString::fromUtf8(c.texto)))
+                << w.RichProgresso_->lines().join(u'\n').toStdString();
+            EXPECT_EQ(cupom("situacao"), "D"); // a consultation changes nothing
+        }
+
+        servidorPdv->clearDocuments();
+        servidorPdv->setOutcome(QStringLiteral("nfce"), kChave3101,
+                                Outcome{Outcome::Kind::Authorised, QStringLiteral("150"),
+                                        QStringLiteral("Autorizado o uso da NF-e, autorizacao concedida fora de prazo")});
+        w.RichProgresso_->clear();
+        EXPECT_TRUE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_FALSE(cupom("numero_protocolo").isEmpty());
+        EXPECT_TRUE(cupom("xml_sefaz").contains(QLatin1String("<cStat>150</cStat>"))) << cupom("xml_sefaz").toStdString();
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("Autorizado o uso da NFCe"));
+        EXPECT_EQ(texto, QStringLiteral("      Autorizado o uso da NFCe"));
+        EXPECT_EQ(corLinha, kVerdeCupom);
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
 // The checks before anything is sent, and the automatic numbering of the server.
 TEST_P(EnvioNFCe, ChecksAndAutomaticNumberingSendNothing)
 {
