@@ -408,6 +408,8 @@ TEST_F(CfeSat, TheQueryUpdatesOnlyACouponInAnotherSituation)
          "configurado no NeverStop, por favor verifique."},
         {"too few fields", SatScript::reply(chave + QStringLiteral("|x|06000|x|2026-11-30")),
          "A resposta da consulta do SAT não é a esperada: "},
+        {"a key that is not one", SatScript::reply(QStringLiteral("35ABC|x|06000|x|2026-11-30|10:20:30|41|x|x|ok|x")),
+         "A resposta da consulta do SAT não é a esperada: "},
         {"a date that is not one", SatScript::reply(chave + QStringLiteral("|x|06000|x|30/11/2026|10:20:30|41|x|x|ok|x")),
          "A resposta da consulta do SAT não é a esperada: "},
     };
