@@ -642,7 +642,7 @@ TEST_P(CfeSatJanelas, TheResendAsksTheSatFirst)
 
 // The cancellation by the SAT's answer: committed "C" (green), rolled back (red), refused before anything
 // (not authorised: the warning; cash closed: the error box and the abort); a lost or stalled reply asked by
-// query, never a second cancel.
+// query, and a coupon the SAT cancelled already not posted again.
 TEST_P(CfeSatJanelas, TheCancellationCommitsOnlyWhatTheSatCancelled)
 {
     naJanela(edoc::oePDV, [&](edoc::TF_eDoc_Base& w) {
@@ -664,6 +664,8 @@ TEST_P(CfeSatJanelas, TheCancellationCommitsOnlyWhatTheSatCancelled)
              "   Evento Registrado e Vinculado a CFe!", true, 1},
             {"reply stalled past the time-out after the SAT cancelled", SatScript::stallFor(4s), "A", false, "C",
              "   Evento Registrado e Vinculado a CFe!", true, 1},
+            {"cancelled at the SAT by an earlier call whose answer was lost", std::nullopt, "A", false, "C",
+             "   Evento Registrado e Vinculado a CFe!", true, 0},
             {"not authorised", std::nullopt, "P", false, "P", nullptr, false, 0},
             {"cash closed", std::nullopt, "A", true, "A", "   Fechamento de caixa já realizado.", false, 0},
         };
@@ -673,6 +675,11 @@ TEST_P(CfeSatJanelas, TheCancellationCommitsOnlyWhatTheSatCancelled)
             sat = std::make_unique<peers::FakeSatServer>(kContaSat);
             exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
             const QString chave = autorizar();
+            if (std::string(c.nome).starts_with("cancelled at the SAT")) {
+                peers::FakeSatServer::Cupom k = sat->cupom(QStringLiteral("3201"));
+                k.estado = QStringLiteral("07000");
+                sat->addCupom(k);
+            }
             exec(QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = '%1' WHERE id_cupom = 3201").arg(QLatin1String(c.antes)));
             if (c.fechado)
                 exec(QStringLiteral("INSERT INTO talmo_pdv.fechamento (id_fechamento, sequencial_pdv, data_fechamento)"
