@@ -881,6 +881,20 @@ TEST_F(CfeSat, TheServerWindowSendsTheCFe)
         EXPECT_TRUE(r.descricaoRetorno.contains(QLatin1String("Problema ao Enviar CFe ao SAT")));
         EXPECT_EQ(cupom("situacao"), "P");
 
+        // a send whose answer is lost after the SAT took it: "P"; the resend asks first and posts nothing again
+        exec(sqlReiniciar());
+        sat = std::make_unique<peers::FakeSatServer>(kContaSat);
+        exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
+        sat->script(QStringLiteral("envia"), SatScript::drop());
+        r = w.EnviarCFeSAT(3201, w.RichProgresso_, formaNormal(), edoc::TeCFE);
+        EXPECT_EQ(cupom("situacao"), "P");
+        EXPECT_FALSE(sat->cupom(QStringLiteral("3201")).chave.isEmpty());
+        EXPECT_TRUE(w.ReenviarCFe(3201, w.RichProgresso_, formaNormal(), QStringLiteral("CAIXA02"), edoc::TeCFE));
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_EQ(cupom("chave_acesso"), sat->cupom(QStringLiteral("3201")).chave);
+        EXPECT_EQ(sat->count(QStringLiteral("envia")), 1);
+        exec(sqlReiniciar() + QStringLiteral(";UPDATE talmo_pdv.cupom SET situacao = 'P' WHERE id_cupom = 3201"));
+
         // left in "P" and unknown to the SAT: back to typing, sent again, authorised
         sat = std::make_unique<peers::FakeSatServer>(kContaSat);
         exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
