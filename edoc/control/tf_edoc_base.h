@@ -1170,8 +1170,8 @@ public:
     bool ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // An authorised coupon cancelled at the SAT: its row locked and read again, the cash closing checked and
-    // the coupon "C" in a transaction the SAT's answer commits ("C") or rolls back. A lost answer is asked by
-    // query, never posted again.
+    // the coupon "C" in a transaction the SAT's answer commits ("C") or rolls back. The SAT is asked first (a
+    // coupon an earlier call cancelled there is not posted again) and a lost answer is asked by query.
     void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
 

@@ -30,6 +30,28 @@ void linhaCaixaCFe(ui::RichLog* mmFita, const QString& texto, const char* cor, b
         mmFita->addLine(texto, ui::colorFromName(QString::fromLatin1(cor)), negrito);
 }
 
+// The cancellation posted once; without an answer the SAT's query decides (cancelled there: its answer),
+// otherwise the transport's failure is raised. Never a second cancel request.
+frame::TRetornoManager cancelarNoSat(TSAT& sender, const QString& chave, ui::RichLog* mmFita)
+{
+    try {
+        return sender.CancelarCFESAT(chave, QStringLiteral("Cancelamento da CFe."));
+    } catch (const net::ServiceError& e) {
+        linhaCaixaCFe(mmFita, QStringLiteral("   ") + QString::fromUtf8(e.what()), "clRed", true);
+        linhaCaixaCFe(mmFita, QStringLiteral("   Sem a resposta do cancelamento: consultando o CFe no SAT..."),
+                      "clBlack", false);
+        frame::TRetornoManager consulta;
+        try {
+            consulta = sender.ConsultarCFeSAT();
+        } catch (const std::exception&) {
+            throw e;
+        }
+        if (consulta.situacao != QLatin1String("C"))
+            throw e;
+        return consulta;
+    }
+}
+
 QString situacaoCupomPDV(double idCupom)
 {
     conexaoPDV();
@@ -101,25 +123,21 @@ void TF_eDoc_Base::CancelarCFe(double id_Cupom, const QString& chave_Acesso, con
     try {
         if (existeFechamentoCaixa(id_Cupom))
             throw std::runtime_error("Fechamento de caixa já realizado.");
-        setarCupomCancelado(data, Justificativa, UserName, id_Cupom);
         sender.gravarEm(QStringLiteral("Data_Base"));
-        frame::TRetornoManager r;
+        // An earlier call whose answer was lost (or whose station stopped) may have cancelled it at the SAT:
+        // asked first, so a cancellation is never posted twice.
+        frame::TRetornoManager antes;
         try {
-            r = sender.CancelarCFESAT(chave_Acesso, QStringLiteral("Cancelamento da CFe."));
-        } catch (const net::ServiceError& e) {
-            // no answer: the SAT's query decides, the cancellation is never asked twice
-            linhaCaixaCFe(mmFita, QStringLiteral("   ") + QString::fromUtf8(e.what()), "clRed", true);
-            linhaCaixaCFe(mmFita, QStringLiteral("   Sem a resposta do cancelamento: consultando o CFe no SAT..."),
-                          "clBlack", false);
-            frame::TRetornoManager consulta;
-            try {
-                consulta = sender.ConsultarCFeSAT();
-            } catch (const std::exception&) {
-                throw e;
-            }
-            if (consulta.situacao != QLatin1String("C"))
-                throw e;
-            r = consulta;
+            antes = sender.ConsultarCFeSAT();
+        } catch (const TRegistroNaoEncontrado&) {
+        }
+        setarCupomCancelado(data, Justificativa, UserName, id_Cupom);
+        frame::TRetornoManager r;
+        if (antes.situacao == QLatin1String("C")) {
+            linhaCaixaCFe(mmFita, QStringLiteral("   O CFe já consta cancelado no SAT."), "clBlack", false);
+            r = antes;
+        } else {
+            r = cancelarNoSat(sender, chave_Acesso, mmFita);
         }
         if (r.situacao != QLatin1String("C")) {
             linhaCaixaCFe(mmFita, QStringLiteral("   ") + r.descricaoRetorno, "clRed", true);

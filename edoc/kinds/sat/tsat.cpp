@@ -372,10 +372,13 @@ frame::TRetornoManager TSAT::ConsultarCFeSAT()
     const auto campos = camposSat(retorno, FDelimitador);
     if (!campos)
         falhaSat(kMensagemDelimitador);
-    // eleven fields, the date as eight digits and the number as digits: anything else is not the query's line
-    static const QRegularExpression oitoDigitos(QStringLiteral("^[0-9]{8}$")), digitos(QStringLiteral("^[0-9]*$"));
+    // eleven fields, a 44-digit key, the date as eight digits and the number as digits: anything else is not the
+    // query's line
+    static const QRegularExpression oitoDigitos(QStringLiteral("^[0-9]{8}$")), digitos(QStringLiteral("^[0-9]*$")),
+        chave44(QStringLiteral("^[0-9]{44}$"));
     const QString data = campos->size() >= 11 ? QString(campos->at(4)).remove(u'-') : QString();
-    if (campos->size() < 11 || !oitoDigitos.match(data).hasMatch() || !digitos.match(campos->at(6).trimmed()).hasMatch()) {
+    if (campos->size() < 11 || !chave44.match(campos->at(0)).hasMatch() || !oitoDigitos.match(data).hasMatch()
+        || !digitos.match(campos->at(6).trimmed()).hasMatch()) {
         QString mensagem = QStringLiteral("A resposta da consulta do SAT não é a esperada: ") + retorno;
         semSegredo(mensagem);
         falhaSat(mensagem);

@@ -408,6 +408,8 @@ TEST_F(CfeSat, TheQueryUpdatesOnlyACouponInAnotherSituation)
          "configurado no NeverStop, por favor verifique."},
         {"too few fields", SatScript::reply(chave + QStringLiteral("|x|06000|x|2026-11-30")),
          "A resposta da consulta do SAT não é a esperada: "},
+        {"a key that is not one", SatScript::reply(QStringLiteral("35ABC|x|06000|x|2026-11-30|10:20:30|41|x|x|ok|x")),
+         "A resposta da consulta do SAT não é a esperada: "},
         {"a date that is not one", SatScript::reply(chave + QStringLiteral("|x|06000|x|30/11/2026|10:20:30|41|x|x|ok|x")),
          "A resposta da consulta do SAT não é a esperada: "},
     };
@@ -640,7 +642,7 @@ TEST_P(CfeSatJanelas, TheResendAsksTheSatFirst)
 
 // The cancellation by the SAT's answer: committed "C" (green), rolled back (red), refused before anything
 // (not authorised: the warning; cash closed: the error box and the abort); a lost or stalled reply asked by
-// query, never a second cancel.
+// query, and a coupon the SAT cancelled already not posted again.
 TEST_P(CfeSatJanelas, TheCancellationCommitsOnlyWhatTheSatCancelled)
 {
     naJanela(edoc::oePDV, [&](edoc::TF_eDoc_Base& w) {
@@ -662,6 +664,8 @@ TEST_P(CfeSatJanelas, TheCancellationCommitsOnlyWhatTheSatCancelled)
              "   Evento Registrado e Vinculado a CFe!", true, 1},
             {"reply stalled past the time-out after the SAT cancelled", SatScript::stallFor(4s), "A", false, "C",
              "   Evento Registrado e Vinculado a CFe!", true, 1},
+            {"cancelled at the SAT by an earlier call whose answer was lost", std::nullopt, "A", false, "C",
+             "   Evento Registrado e Vinculado a CFe!", true, 0},
             {"not authorised", std::nullopt, "P", false, "P", nullptr, false, 0},
             {"cash closed", std::nullopt, "A", true, "A", "   Fechamento de caixa já realizado.", false, 0},
         };
@@ -671,6 +675,11 @@ TEST_P(CfeSatJanelas, TheCancellationCommitsOnlyWhatTheSatCancelled)
             sat = std::make_unique<peers::FakeSatServer>(kContaSat);
             exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
             const QString chave = autorizar();
+            if (std::string(c.nome).starts_with("cancelled at the SAT")) {
+                peers::FakeSatServer::Cupom k = sat->cupom(QStringLiteral("3201"));
+                k.estado = QStringLiteral("07000");
+                sat->addCupom(k);
+            }
             exec(QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = '%1' WHERE id_cupom = 3201").arg(QLatin1String(c.antes)));
             if (c.fechado)
                 exec(QStringLiteral("INSERT INTO talmo_pdv.fechamento (id_fechamento, sequencial_pdv, data_fechamento)"
@@ -871,6 +880,20 @@ TEST_F(CfeSat, TheServerWindowSendsTheCFe)
         EXPECT_NO_THROW(r = w.EnviarCFeSAT(3201, nullptr, formaNormal(), edoc::TeCFE));
         EXPECT_TRUE(r.descricaoRetorno.contains(QLatin1String("Problema ao Enviar CFe ao SAT")));
         EXPECT_EQ(cupom("situacao"), "P");
+
+        // a send whose answer is lost after the SAT took it: "P"; the resend asks first and posts nothing again
+        exec(sqlReiniciar());
+        sat = std::make_unique<peers::FakeSatServer>(kContaSat);
+        exec(QStringLiteral("UPDATE talmo_pdv.pdv SET sat_porta = '%1' WHERE sequencial_pdv = 2").arg(sat->port()));
+        sat->script(QStringLiteral("envia"), SatScript::drop());
+        r = w.EnviarCFeSAT(3201, w.RichProgresso_, formaNormal(), edoc::TeCFE);
+        EXPECT_EQ(cupom("situacao"), "P");
+        EXPECT_FALSE(sat->cupom(QStringLiteral("3201")).chave.isEmpty());
+        EXPECT_TRUE(w.ReenviarCFe(3201, w.RichProgresso_, formaNormal(), QStringLiteral("CAIXA02"), edoc::TeCFE));
+        EXPECT_EQ(cupom("situacao"), "A");
+        EXPECT_EQ(cupom("chave_acesso"), sat->cupom(QStringLiteral("3201")).chave);
+        EXPECT_EQ(sat->count(QStringLiteral("envia")), 1);
+        exec(sqlReiniciar() + QStringLiteral(";UPDATE talmo_pdv.cupom SET situacao = 'P' WHERE id_cupom = 3201"));
 
         // left in "P" and unknown to the SAT: back to typing, sent again, authorised
         sat = std::make_unique<peers::FakeSatServer>(kContaSat);
