@@ -30,6 +30,14 @@ struct PedidoManager {
 QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServerSettings& settings,
                             const PedidoManager& pedido);
 
+// The PDF whose address the server answered (a "&url=1" request), downloaded to arquivo with the
+// installation's time-outs and CA file. Refused, nothing written: an "EXCEPTION" reply (its message), an address
+// that is not http or https or not on the host of serverUrl, a download that is not a PDF (its first bytes).
+// Raises std::runtime_error with the cause in words for the user; transport failures are the transport's.
+void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
+                       const QString& resposta, const QString& arquivo, const QString& senha,
+                       const QString& delimitador);
+
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes
 // "%" and two upper-case hexadecimal digits.
 QString codificarURL(const QString& texto);

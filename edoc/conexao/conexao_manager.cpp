@@ -221,4 +221,12 @@ QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArr
     return enviarPedidoManager(*transport_, settings_, {url, cookie_, senha_, post, corpo});
 }
 
+void ConexaoManager::baixarPdf(const QString& resposta, const QString& arquivo)
+{
+    const std::lock_guard vez(requisicao_);
+    if (!settingsError_.isEmpty())
+        throw net::ServiceError(Kind::Configuration, kServico, serverUrl_, settingsError_);
+    baixarPdfServidor(*transport_, settings_, serverUrl_, resposta, arquivo, senha_, delimitador_);
+}
+
 } // namespace edoc

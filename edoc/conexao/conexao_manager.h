@@ -47,6 +47,9 @@ public:
     // POST of the form lines joined by "&", as the caller wrote them (no encoding added).
     QString post(const QString& caminho, const QStringList& linhas);
 
+    // The PDF of a "&url=1" reply downloaded to arquivo (baixarPdfServidor on this connection).
+    void baixarPdf(const QString& resposta, const QString& arquivo);
+
     const QString& ServerURL() const { return serverUrl_; }
     const QString& delimitador() const { return delimitador_; }
     // The identification header line ("Cookie: ManagerAPIWeb=…;"); empty before a set-up. Holds the

@@ -2,7 +2,9 @@
 #include "edoc/api/document_server_settings.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
+#include <QFile>
 #include <QStringDecoder>
+#include <QUrl>
 #include <cstring>
 #include <stdexcept>
 
@@ -75,6 +77,39 @@ QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServer
                                     .arg(resposta.status),
                                 {resposta.status, {}, {}});
     return texto;
+}
+
+void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
+                       const QString& resposta, const QString& arquivo, const QString& senha,
+                       const QString& delimitador)
+{
+    validaException(resposta, delimitador);
+    const QString endereco = resposta.trimmed();
+    const QUrl url(endereco, QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) || url.host().isEmpty())
+        throw std::runtime_error(QStringLiteral("O servidor de documentos não respondeu o endereço de um PDF: \"%1\".")
+                                     .arg(net::withoutSecrets(endereco.simplified().left(200), {senha}))
+                                     .toStdString());
+    const QString host = QUrl(serverUrl).host();
+    if (url.host().compare(host, Qt::CaseInsensitive) != 0)
+        throw std::runtime_error(QStringLiteral("O endereço do PDF (%1) não é do servidor de documentos (%2).")
+                                     .arg(url.host(), host)
+                                     .toStdString());
+    net::HttpRequest r;
+    r.service = kServicoManager;
+    r.url = endereco;
+    r.timeouts = settings.timeouts;
+    r.caFile = settings.caFile;
+    r.secrets = QStringList{senha};
+    net::downloadToFile(transporte, r, arquivo);
+    QFile f(arquivo);
+    const QByteArray inicio = f.open(QIODevice::ReadOnly) ? f.read(5) : QByteArray();
+    f.close();
+    if (inicio != "%PDF-") {
+        QFile::remove(arquivo);
+        throw std::runtime_error(QStringLiteral("O arquivo baixado de %1 não é um PDF.").arg(url.toString(QUrl::RemoveQuery)).toStdString());
+    }
 }
 
 QString codificarURL(const QString& texto)

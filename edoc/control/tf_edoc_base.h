@@ -368,19 +368,40 @@ public:
         report::Document documento;
         QStringList naoAutorizados;
         QStringList semArquivo;
-        QStringList semTarja; // cancelled notes drawn only stamped, whose row does not ask for the stamp
         QStringList comFalha; // drawing failed (its cause a red line in the log)
+        // The merged PDF of a preview (and of a print in PDF mode): this name + ddMMyyyyhhmmss + ".pdf" in the
+        // user's temporary folder ("Danfe", "Dactes", "MDFe").
+        QString nomePdf;
+        QStringList pdfs;          // PDFs fetched from the document server, merged in row order
+        bool impressaoPdf = false; // print: the merged PDF handed to the print command (default printer)
+        int impressosFora = 0; // rows printed otherwise (as conference copies): counted as printed
     };
-    // "Imprime" / "Preview" of the fiscal documents this window draws itself (DACTE, DANFE): the selection
-    // drawn, then shown in the report viewer or sent to the printer the print dialog gives (offered first:
-    // impressoraDocumentosFiscais), with the closing messages; an empty selection warns, nothing drawn says
-    // why. Failures go to the log in red.
+    // "Imprime" / "Preview" of the fiscal documents (DACTE, DANFE, DAMDFE): the selection drawn (or fetched
+    // as PDFs), then, previewed, written to the merged PDF and opened, or printed on the window's printer
+    // (impressoraDocumentosFiscais) or, in PDF mode, the merged PDF handed to the print command; with the closing messages; an empty selection warns, nothing drawn says why. Failures go
+    // to the log in red.
     void imprimirDocumentosFiscais(bool visualizar, const std::function<db::Query*()>& selecionar,
                                    const std::function<DocumentosImpressos(db::Query&)>& desenhar);
     // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte): printed when authorised or
     // cancelled or in contingency, previewed when authorised, cancelled or in FS-DA; the preview's others go
     // to list 5 (list 25 when issued by hand) and their conference copies (receipts) are shown after it.
     void imprimirDACTEs(bool visualizar);
+    // The DAMDFE of each selected MDFe (kinds/mdfe), from its stored arquivo_mdfe: printed or previewed when
+    // "E", "A" or "C" or not in normal emission; the others named in the closing message.
+    void imprimirDAMDFEs(bool visualizar);
+    virtual fiscal::PrintSettings configuracaoDAMDFE();
+    // The merged PDF of the documents and fetched PDFs of d (nomePdf + ddMMyyyyhhmmss + ".pdf" in the user's
+    // temporary folder); its path.
+    QString pdfUnido(const DocumentosImpressos& d) const;
+    // The output of imprimirDocumentosFiscais: the merged PDF opened or handed to the print command (the
+    // default printer), or the document printed on the window's printer (impressoraDocumentosFiscais).
+    void emitirArquivo(const DocumentosImpressos& impressos, bool visualizar);
+    // The document server's printer of the NFSe print requests (the server window's choice); empty here.
+    virtual QString GetImpressoraEdoc() const { return {}; }
+    // "Imprime" / "Preview" on the NFSe tab (kinds/nfse), on its current note: each note not pending printed by the document server
+    // (on GetImpressoraEdoc) or fetched as a PDF ("&url=1") into the merged "Danfe…pdf"; the pending ones to
+    // list 5 and their conference copy.
+    void imprimirNFSe(bool visualizar);
     // The conference stage after a preview: the copies shown with the action buttons off, enabled again after
     // them; a failure goes to the log in red.
     void etapaConferencia(const std::function<void()>& mostrar);

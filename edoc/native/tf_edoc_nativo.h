@@ -65,6 +65,7 @@ public:
     void consultarStatusNFCeComponente();
     void VerificaVencimentoCertificado(const QString& tipo) override;
     fiscal::PrintSettings configuracaoDACTE() override;
+    fiscal::PrintSettings configuracaoDAMDFE() override;
     QString impressoraDocumentosFiscais() const override { return FNomeImpressora; }
 
     // --- CTe transmission through spdCTe ---

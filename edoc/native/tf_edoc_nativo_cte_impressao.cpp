@@ -6,99 +6,84 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/fiscal/print/fiscal_print.h"
-#include "platform/xml/document.h"
-#include <QRegularExpression>
+#include "edoc/kinds/nfe/nfe_setters.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/messages.h"
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 namespace edoc {
 
 namespace {
 
-QString campo(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+QString campo(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString().trimmed(); }
 
-// Whether a stored cancellation record holds the registered cancellation (110111) of this key: what the DANFE's
-// "CANCELADA" stamp is drawn from.
-bool cancelamentoRegistrado(const QString& registro, const QString& chave)
+// The note's XML: its stored file, else (preview) key + "-nfe.xml" of the NFe component's XML folder, then
+// stored on the note.
+QString xmlDaNota(TF_eDoc_Nativo& w, db::Query& selecao, bool buscarArquivo)
 {
-    if (registro.trimmed().isEmpty())
-        return false;
-    try {
-        const xml::Document doc = xml::Document::parse(registro.toUtf8(), QStringLiteral("procEventoNFe"));
-        const xml::Node raiz = doc.root();
-        const xml::Node ret = raiz.find(QStringLiteral("retEvento"));
-        const QString cStat = ret.findText(QStringLiteral("cStat"));
-        return raiz.findText(QStringLiteral("tpEvento")) == QLatin1String("110111")
-               && raiz.find(QStringLiteral("evento")).findText(QStringLiteral("chNFe")) == chave
-               && ret.findText(QStringLiteral("chNFe")) == chave
-               && (cStat == QLatin1String("135") || cStat == QLatin1String("136") || cStat == QLatin1String("134"));
-    } catch (const std::exception&) {
-        return false;
-    }
+    const QString xml = selecao.fieldByName(QStringLiteral("ARQUIVO_NFE")).asString();
+    if (!xml.trimmed().isEmpty() || !buscarArquivo)
+        return xml;
+    QFile f(QDir(w.spdNFe_.DiretorioXmlDestinatario()).filePath(campo(selecao, "CHAVE_ACESSO") + QStringLiteral("-nfe.xml")));
+    if (campo(selecao, "CHAVE_ACESSO").isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QString lido = QString::fromUtf8(f.readAll());
+    setarXMLNFe(int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()), QStringList{lido});
+    return lido;
 }
 
-// The note's file with its cancellation record beside it, one document: the DANFE drawn from it is stamped.
-QByteArray comCancelamento(const QString& nfeProc, const QString& registro)
-{
-    static const QRegularExpression declaracao(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
-    QString nota = nfeProc;
-    QString evento = registro;
-    nota.remove(declaracao);
-    evento.remove(declaracao);
-    return (QStringLiteral("<nfeCancelada>") + nota + evento + QStringLiteral("</nfeCancelada>")).toUtf8();
-}
-
-// The DANFE of every selected NFe that has one (authorised, cancelled or denied, with its stored file, read from
-// its row); the numbers of the others. A cancelled note is drawn only stamped, from its stored cancellation record,
-// and only where its row asks for the stamp (NFE_TARJA_CANCELADA 1); the numbers of the cancelled notes without it
-// go to semTarja, those whose record is missing to naoAutorizados. In the preview a note still pending in normal
-// emission (not authorised, form 1) goes to list 5 for its conference copy (conferencia set); the print names it.
-TF_eDoc_Base::DocumentosImpressos danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao, bool visualizar, bool& conferencia)
-{
+// The notes' print and preview. A note is pending when not authorised in normal emission (form 1): it goes
+// to list 5 for its conference copy; the print names it instead, unless it is cancelled and its row asks for
+// the stamp (then it counts as printed: the stamped copy follows). The others get their DANFE, printed on the
+// window's printer or, in PDF mode (the first row's IMPRIME_DOCUMENTO_PDF), merged into "Danfe…pdf" for the
+// print command; previewed as that merged file. The last row decides the stamped copy.
+struct NotasImpressas {
     TF_eDoc_Base::DocumentosImpressos d;
+    bool conferencia = false;       // a note went to list 5
+    bool ultimaCancelada = false;   // the last row is cancelled
+    bool ultimaComTarja = false;    // and asks for the stamp
+};
+
+NotasImpressas danfesDaSelecao(TF_eDoc_Nativo& w, db::Query& selecao, bool visualizar)
+{
+    NotasImpressas n;
+    TF_eDoc_Base::DocumentosImpressos& d = n.d;
     d.documento.title = QStringLiteral("DANFE");
-    db::Query nota(QStringLiteral("Q_ArquivoNFeImpressao"));
-    nota.setSql(QStringLiteral("SELECT SITUACAO, ARQUIVO_NFE, XML_CANCELAMENTO, CHAVE_ACESSO,"
-                               " COALESCE(NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA"
-                               " FROM TALMO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        nota.close();
-        nota.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
-        nota.open();
+    d.nomePdf = QStringLiteral("Danfe");
+    selecao.first();
+    d.impressaoPdf = !visualizar && selecao.fieldByName(QStringLiteral("IMPRIME_DOCUMENTO_PDF")).asInteger() != 0;
+    for (; !selecao.eof(); selecao.next()) {
         const QString numero = campo(selecao, "NUMERO_DOCUMENTO");
-        const QString situacao = nota.isEmpty() ? QString() : campo(nota, "SITUACAO").trimmed();
-        const QString xml = nota.isEmpty() ? QString() : campo(nota, "ARQUIVO_NFE");
-        if (situacao != QLatin1String("A") && situacao != QLatin1String("C") && situacao != QLatin1String("G")) {
-            if (visualizar && campo(selecao, "FORMA_EMISSAO").trimmed() == QLatin1String("1")) {
+        const QString situacao = campo(selecao, "SITUACAO");
+        const bool tarja = selecao.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() == 1;
+        n.ultimaCancelada = situacao == QLatin1String("C");
+        n.ultimaComTarja = tarja;
+        if (situacao != QLatin1String("A") && campo(selecao, "FORMA_EMISSAO") == QLatin1String("1")) {
+            if (visualizar || d.impressaoPdf || (n.ultimaCancelada && tarja)) {
                 frame::InsereClausulaIn(5, QVariant(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
-                conferencia = true;
-                continue;
+                n.conferencia = true;
+                if (!visualizar && !d.impressaoPdf)
+                    ++d.impressosFora;
+            } else {
+                d.naoAutorizados << numero;
             }
-            d.naoAutorizados << numero;
             continue;
         }
+        const QString xml = xmlDaNota(w, selecao, visualizar);
         if (xml.trimmed().isEmpty()) {
-            d.semArquivo << numero;
+            w.exibirLog(QStringLiteral("XML do documento %1 não encontrado").arg(numero), ui::colorFromName(QStringLiteral("clRed")));
+            d.comFalha << numero;
             continue;
         }
-        if (situacao != QLatin1String("C")) {
-            w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero),
-                               [&] { return fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()); });
-            continue;
-        }
-        if (nota.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() != 1) {
-            d.semTarja << numero;
-            continue;
-        }
-        const QString registro = campo(nota, "XML_CANCELAMENTO");
-        if (!cancelamentoRegistrado(registro, campo(nota, "CHAVE_ACESSO").trimmed())) {
-            d.naoAutorizados << numero;
-            continue;
-        }
-        w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero), [&] {
-            return fiscal::danfeDocument(comCancelamento(xml, registro), w.spdNFe_.DanfeSettings());
-        });
+        w.documentoOuFalha(d, numero, QStringLiteral("DANFE da NF-e %1").arg(numero),
+                           [&] { return fiscal::danfeDocument(xml.toUtf8(), w.spdNFe_.DanfeSettings()); });
     }
-    return d;
+    // PDF mode names no note: with nothing printed the warning's list is empty
+    if (d.impressaoPdf && d.documento.isEmpty() && d.comFalha.isEmpty())
+        d.naoAutorizados = QStringList{QString()};
+    return n;
 }
 
 } // namespace
@@ -110,13 +95,26 @@ void imprimirDocumentosSelecionados(TF_eDoc_Nativo& w, bool visualizar)
         return;
     }
     frame::LimpaClausulaIn(5);
-    bool conferencia = false;
+    NotasImpressas n;
     w.imprimirDocumentosFiscais(visualizar, [&w] { return w.selecionarNFe(); }, [&](db::Query& selecao) {
-        return danfesDaSelecao(w, selecao, visualizar, conferencia);
+        n = danfesDaSelecao(w, selecao, visualizar);
+        return n.d;
     });
-    // the conference copies of the pending notes, after their DANFEs
-    if (conferencia)
-        w.etapaConferencia([&w] { w.imprimeDanfeConferencia(MarcaConferencia(), false); });
+    if (!n.conferencia)
+        return;
+    if (!visualizar) {
+        // the stamped copy of a cancelled note, when the last one is such
+        if (n.ultimaCancelada && n.ultimaComTarja)
+            w.etapaConferencia([&w] { w.imprimeDanfeConferencia(MarcaConferencia::cancelado(), true); });
+        return;
+    }
+    if (n.ultimaCancelada && !n.ultimaComTarja) {
+        ui::messageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
+                       ui::mtWarning, ui::mbOK);
+        return;
+    }
+    const MarcaConferencia marca = n.ultimaCancelada ? MarcaConferencia::cancelado() : MarcaConferencia();
+    w.etapaConferencia([&w, marca] { w.imprimeDanfeConferencia(marca, false); });
 }
 
 } // namespace edoc

@@ -26,6 +26,7 @@ void TF_eDoc_Base::imprimirDACTEs(bool visualizar)
         const fiscal::PrintSettings configuracao = configuracaoDACTE();
         DocumentosImpressos d;
         d.documento.title = QStringLiteral("DACTE");
+        d.nomePdf = QStringLiteral("Dactes");
         for (selecao.first(); !selecao.eof(); selecao.next()) {
             const auto texto = [&selecao](const char* nome) { return selecao.fieldByName(QLatin1String(nome)).asString().trimmed(); };
             const QString numero = texto("NUMERO_DOCUMENTO");

@@ -20,11 +20,14 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/sys/desktop.h"
+#include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/fiscal/print_output.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -760,16 +763,17 @@ TEST_F(ServidorCTeTest, PreviewAndPrintDrawTheDacteFromTheStoredFileAndNameTheCt
                                          "gravado!\rOS outros Documentos Selecionados foram ")
                               .arg(numero(semArquivo));
     const int pedidosAntes = int(fake->requests().size());
-    QStringList vistos;
-    const QString pdf = tmp.filePath(QStringLiteral("dacte_servidor.pdf"));
+    // the preview's merged file and the printed one, as the opener and the print command get them
+    edoctest::abastecimento::abridorDeTeste(tmp.path());
+    edoctest::abastecimento::impressoraDeTeste(tmp.path());
+    const auto limpa = qScopeGuard([] {
+        sys::Desktop::setOpenCommand({});
+        sys::Desktop::setPrintCommand({});
+    });
     naJanela({id, semArquivo}, [&](TF_eDoc& w) {
-        session->modal.once("F_Preview", [&](ui::Form& f) {
-            vistos = static_cast<frame::TF_Preview&>(f).document().texts();
-            f.close();
-        });
         session->dialogs.answer(ui::mrOk, aviso + QStringLiteral("visualizados!"));
         ui::testing::click(w.btnPreview);
-        session->dialogs.answerPrintToFile(pdf).answer(ui::mrOk, aviso + QStringLiteral("impressos!"));
+        session->dialogs.answer(ui::mrOk, aviso + QStringLiteral("impressos!"));
         ui::testing::click(w.btnImprime);
         for (int i = 0; i < linhas(w).size(); ++i)
             EXPECT_NE(w.RichProgresso_->lineColor(i), vermelhoServidor) << todas(w).toStdString();
@@ -777,7 +781,9 @@ TEST_F(ServidorCTeTest, PreviewAndPrintDrawTheDacteFromTheStoredFileAndNameTheCt
     EXPECT_EQ(session->dialogs.pending(), 0);
     const QString protocolo = campo(id, "numero_protocolo");
     ASSERT_FALSE(protocolo.isEmpty());
-    for (const QString& texto : {vistos.join(u'\n'), fiscaltest::pdfText(pdf).join(u'\n')}) {
+    EXPECT_TRUE(tests::readFile(tmp.filePath(QStringLiteral("abertos"))).contains("/Dactes"));
+    for (const char* arquivo : {"aberto.pdf", "impresso.pdf"}) {
+        const QString texto = fiscaltest::pdfText(tmp.filePath(QLatin1String(arquivo))).join(u'\n');
         EXPECT_TRUE(texto.contains(QStringLiteral("DACTE"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(grupos(k))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(protocolo)) << texto.toStdString();
