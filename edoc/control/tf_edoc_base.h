@@ -613,7 +613,16 @@ public:
     virtual void gerenciaCancelamento(db::Query& selecao);
     virtual void cancelarIntegracaoViagem();
     virtual void remarcarSelecaoNFe();
-    virtual void exportarDFe(); // the imported note's XML
+    // The received document of the purchase-note entry (kinds/nfe/base_recebidos.cpp), by vTipo: "Exportar" its
+    // XML as the authority handed it out (talmo_fis.mde_xmlnfe) to the file chosen; "Imprimir" and "Visualizar"
+    // its DANFE or DACTE shown as a PDF (visualizarDocumentoDFe). The progress log is cleared first.
+    void imprimeDocumentoDFe();
+    // The facades' received-document step: vTipo, then imprimeDocumentoDFe, a failure in red.
+    void documentoRecebido(const QString& tipo);
+    // The received row's stored XML (mde_xmlnfe) of its key; false when the authority has not handed it out.
+    bool xmlRecebido(QString& arquivoZip, QString& xml) const;
+    // The window's DANFE / DACTE of the received document (the native window draws it).
+    virtual void visualizarDocumentoDFe();
     virtual void verificaSelecaoExportaXMLMDFe(db::Query& selecao);
     virtual void verificaSelecaoExportaXMLCTe(db::Query& selecao);
     virtual void verificaSelecaoExportaXml(db::Query& selecao);

@@ -66,6 +66,7 @@ public:
     void VerificaVencimentoCertificado(const QString& tipo) override;
     fiscal::PrintSettings configuracaoDACTE() override;
     fiscal::PrintSettings configuracaoDAMDFE() override;
+    void visualizarDocumentoDFe() override;
     QString impressoraDocumentosFiscais() const override { return FNomeImpressora; }
 
     // --- CTe transmission through spdCTe ---

@@ -945,6 +945,88 @@ TEST_F(EnvioNFeTest, TheDirectAndThePdfModesPrintTheAuthorisedNotesAndTheLastCan
     EXPECT_FALSE(QFile::exists(registro));
 }
 
+// A received NFe on the purchase-note entry's DFe tab: "Exporta" writes the XML the authority handed out to the file
+// chosen (a cancelled dialog writes nothing and says nothing); "Preview" shows its DANFE in the merged "Danfe…pdf";
+// with an empty stored XML the component's own file of the key is drawn and stored on the note; a key the authority
+// has not handed out yet is said so.
+TEST_F(EnvioNFeTest, AReceivedNoteIsExportedToTheChosenFileAndPreviewedAsItsDanfe)
+{
+    const int id = copia(1420);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+    const QString chave = nota(id, "chave_acesso");
+    const QString xml = nota(id, "arquivo_nfe");
+    exec(QStringLiteral("INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, especie,"
+                        " id_nota_fiscal, importada, situacao, chave_acesso_nfe) VALUES (98420, 1, 1420, 'NFe', %1, 1, 'F', '%2');"
+                        "INSERT INTO talmo_fis.mde_xmlnfe (chave, arquivo_zip_nome, arquivo_xml)"
+                        " SELECT '%2', 'NFe%2', arquivo_nfe FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1")
+             .arg(id)
+             .arg(chave));
+    const auto semRecebida = qScopeGuard([this] {
+        exec(QStringLiteral("DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 98420;"
+                            "DELETE FROM talmo_fis.mde_xmlnfe"));
+    });
+    QTemporaryDir pasta;
+    ab::abridorDeTeste(pasta.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setOpenCommand({}); });
+    const auto naRecebida = [&](const std::function<void(TF_eDoc_Nativo&)>& look) {
+        QStringList linhas;
+        session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            look(w);
+            linhas = w.RichProgresso_->lines();
+            w.B_SairClick();
+        });
+        edoc::IImplementsEdocRef m = edoc::criarGerenciadorEdoc(1);
+        m->fncSetIdentificador(QStringLiteral("Ex_F_Nota_Entrada_Novo"));
+        m->gerenciarNFe(id);
+        return linhas;
+    };
+    const QString destino = QDir(pasta.path()).filePath(QStringLiteral("recebida.xml"));
+    QStringList linhas = naRecebida([&](TF_eDoc_Nativo& w) {
+        session->dialogs.answerSaveFile(destino);
+        ui::testing::click(w.btnExporta);
+    });
+    EXPECT_EQ(QString::fromUtf8(tests::readFile(destino)), xml);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Documento eletrônico salvo na pasta selecionada...")});
+    QFile::remove(destino);
+    linhas = naRecebida([&](TF_eDoc_Nativo& w) {
+        session->dialogs.answerSaveFile(QString());
+        ui::testing::click(w.btnExporta);
+    });
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_TRUE(linhas.join(QString()).isEmpty()) << linhas.join(u'|').toStdString();
+
+    linhas = naRecebida([&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); });
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("Buscando documentos eletrônicos..."),
+                                   QStringLiteral("Realizando download da NF-e 1420 ..."),
+                                   QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ...")}));
+    const QString aberto = QDir(pasta.path()).filePath(QStringLiteral("aberto.pdf"));
+    EXPECT_TRUE(ab::textoPdf(aberto).contains(nota(id, "numero_protocolo")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/Danfe\\d{14}\\.pdf\\n$"))
+                    .match(QString::fromUtf8(tests::readFile(QDir(pasta.path()).filePath(QStringLiteral("abertos")))))
+                    .hasMatch());
+
+    // the stored XML empty: the component's file of the key, stored on the note
+    exec(QStringLiteral("UPDATE talmo_fis.mde_xmlnfe SET arquivo_xml = '';"
+                        "UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = NULL WHERE id_nota_fiscal = %1").arg(id));
+    QFile::remove(aberto);
+    naRecebida([&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnImprime); });
+    EXPECT_TRUE(ab::textoPdf(aberto).contains(nota(id, "numero_protocolo")));
+    EXPECT_EQ(nota(id, "arquivo_nfe"), QString::fromUtf8(tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-nfe.xml"))));
+
+    // not handed out yet
+    exec(QStringLiteral("DELETE FROM talmo_fis.mde_xmlnfe"));
+    linhas = naRecebida([&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
+        ui::testing::click(w.btnPreview);
+        ui::testing::click(w.btnExporta);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz...")});
+}
+
 // A note whose DANFE cannot be drawn (its stored file is no NFe): a red line names it and its cause, and the
 // closing words say it was not drawn instead of counting it as shown (the loop going on: the CTe's test).
 TEST_F(EnvioNFeTest, ANoteWhoseDanfeFailsIsARedLineNamingIt)
