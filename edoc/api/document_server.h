@@ -3,6 +3,7 @@
 // form values and texts, and the error convention of its replies.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace net {
@@ -37,6 +38,10 @@ QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServer
 void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
                        const QString& resposta, const QString& arquivo, const QString& senha,
                        const QString& delimitador);
+
+// The server printers of a company's list (impressoras_edoc): split at ";", each name trimmed, blanks dropped,
+// in order. Its first entry stands for the server's default printer.
+QStringList impressorasEdoc(const QString& nomes);
 
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes
 // "%" and two upper-case hexadecimal digits.

@@ -112,6 +112,15 @@ void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSetti
     }
 }
 
+QStringList impressorasEdoc(const QString& nomes)
+{
+    QStringList out;
+    for (const QString& nome : nomes.split(u';'))
+        if (!nome.trimmed().isEmpty())
+            out << nome.trimmed();
+    return out;
+}
+
 QString codificarURL(const QString& texto)
 {
     static const char* const hex = "0123456789ABCDEF";
