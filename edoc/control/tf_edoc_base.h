@@ -390,18 +390,44 @@ public:
     // "E", "A" or "C" or not in normal emission; the others named in the closing message.
     void imprimirDAMDFEs(bool visualizar);
     virtual fiscal::PrintSettings configuracaoDAMDFE();
+    // A refusal that ends a print loop and reaches the application's error window (the server's answer to a
+    // manifest's or CTe's print).
+    struct ImpressaoEncerrada : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    // One printable row of a print or preview loop: its kind as the document server names it ("mdfe", "cte",
+    // "nfe"), id, number, access key and stored XML.
+    struct DocumentoImpresso {
+        QString tipo;
+        int id = 0;
+        QString numero, chave, xml, serie;
+    };
+    // The row printed or fetched: drawn into d.documento from its XML (a row without one joins d.semArquivo, a
+    // note is a red line); the server window asks the document server to print it (counted in
+    // d.impressosFora) or fetches its PDF into d.pdfs.
+    virtual void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar);
+    // Before the notes' print or preview, once the selection is known (the server's taxable-unit flag).
+    virtual void antesDaImpressaoNFe(db::Query& selecao);
+    virtual fiscal::PrintSettings configuracaoDANFE();
+    // The notes' print and preview (kinds/nfe; on the NFSe tab its service notes, with their conference copy): a
+    // note pending (not authorised, normal emission) goes to list 5;
+    // the print names it instead unless it is cancelled and asks for the stamp (counted as printed: its stamped
+    // copy follows when it is the last row); the others through imprimirDocumento, on the window's printer or,
+    // in PDF mode (the first row's IMPRIME_DOCUMENTO_PDF), merged into "Danfe…pdf" for the print command; the
+    // preview's conference stage after.
+    void imprimirDANFEs(bool visualizar);
     // The merged PDF of the documents and fetched PDFs of d (nomePdf + ddMMyyyyhhmmss + ".pdf" in the user's
     // temporary folder); its path.
     QString pdfUnido(const DocumentosImpressos& d) const;
     // The output of imprimirDocumentosFiscais: the merged PDF opened or handed to the print command (the
     // default printer), or the document printed on the window's printer (impressoraDocumentosFiscais).
     void emitirArquivo(const DocumentosImpressos& impressos, bool visualizar);
-    // The document server's printer of the NFSe print requests (the server window's choice); empty here.
+    // The document server's printer of the print requests (the server window's choice); empty here.
     virtual QString GetImpressoraEdoc() const { return {}; }
-    // "Imprime" / "Preview" on the NFSe tab (kinds/nfse), on its current note: each note not pending printed by the document server
-    // (on GetImpressoraEdoc) or fetched as a PDF ("&url=1") into the merged "Danfe…pdf"; the pending ones to
-    // list 5 and their conference copy.
-    void imprimirNFSe(bool visualizar);
+    // A service note of the notes' print (kinds/nfse), both windows: printed by the document server on
+    // GetImpressoraEdoc (counted in d.impressosFora) or its PDF fetched ("&url=1") into d.pdfs; a refusal is its red
+    // line.
+    void imprimirNFSe(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar);
     // The conference stage after a preview: the copies shown with the action buttons off, enabled again after
     // them; a failure goes to the log in red.
     void etapaConferencia(const std::function<void()>& mostrar);

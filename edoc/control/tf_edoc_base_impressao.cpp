@@ -2,6 +2,8 @@
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/file_routines.h"
 #include "platform/db/query.h"
+#include "platform/fiscal/core/fiscal_component.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/report/document_output.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/color_names.h"
@@ -59,6 +61,8 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
                            ui::mtWarning, ui::mbOK);
         else if (!visualizar)
             ui::messageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    } catch (const ImpressaoEncerrada&) {
+        throw;
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }
@@ -90,6 +94,31 @@ QString TF_eDoc_Base::pdfUnido(const DocumentosImpressos& d) const
     report::DocumentOutput::savePdf(d.documento, arquivo);
     return arquivo;
 }
+
+void TF_eDoc_Base::imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool)
+{
+    if (doc.xml.trimmed().isEmpty()) {
+        if (doc.tipo != QLatin1String("nfe")) {
+            d.semArquivo << doc.numero;
+            return;
+        }
+        exibirLog(QStringLiteral("XML do documento %1 não encontrado").arg(doc.numero), ui::colorFromName(QStringLiteral("clRed")));
+        d.comFalha << doc.numero;
+        return;
+    }
+    const QByteArray xml = doc.xml.toUtf8();
+    if (doc.tipo == QLatin1String("cte"))
+        documentoOuFalha(d, doc.numero, QStringLiteral("DACTE do CTe %1").arg(doc.numero),
+                         [&] { return fiscal::dacteDocument(xml, configuracaoDACTE()); });
+    else if (doc.tipo == QLatin1String("mdfe"))
+        documentoOuFalha(d, doc.numero, QStringLiteral("DAMDFE do MDFe %1").arg(doc.numero),
+                         [&] { return fiscal::damdfeDocument(xml, configuracaoDAMDFE()); });
+    else
+        documentoOuFalha(d, doc.numero, QStringLiteral("DANFE da NF-e %1").arg(doc.numero),
+                         [&] { return fiscal::danfeDocument(xml, configuracaoDANFE()); });
+}
+
+void TF_eDoc_Base::antesDaImpressaoNFe(db::Query&) { }
 
 void TF_eDoc_Base::documentoOuFalha(DocumentosImpressos& d, const QString& numero, const QString& oQue,
                                     const std::function<report::Document()>& desenhar)

@@ -67,6 +67,8 @@ public:
     fiscal::PrintSettings configuracaoDACTE() override;
     fiscal::PrintSettings configuracaoDAMDFE() override;
     void visualizarDocumentoDFe() override;
+    fiscal::PrintSettings configuracaoDANFE() override;
+    void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar) override;
     QString impressoraDocumentosFiscais() const override { return FNomeImpressora; }
 
     // --- CTe transmission through spdCTe ---

@@ -45,6 +45,12 @@ public:
     void gravaPreferenciaImpressao();
     // The list's text when ticked and another entry than the first (the server's default) is chosen.
     QString GetImpressoraEdoc() const override;
+    // The document server prints the row (the manifest on the chosen printer, the CTe on the server's default
+    // one: an error answer ends the print; the note on the chosen printer: an error answer is its red line) or
+    // answers the address of its PDF, fetched as key + ".pdf".
+    void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar) override;
+    // The taxable-unit flag told to the server before the notes' print or preview.
+    void antesDaImpressaoNFe(db::Query& selecao) override;
 
 
     // --- creation, showing, closing ---

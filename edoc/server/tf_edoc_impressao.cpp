@@ -1,5 +1,6 @@
-// The server window's printer choice: the box "Utilizar Gerenciador eDoc" and the company's server printers
-// (impressoras_edoc), kept in the user's preferences row, whose printer every print request names.
+// The server window's printer choice (the box "Utilizar Gerenciador eDoc" and the company's server printers,
+// kept in the user's preferences row) and its document step of the print loops: every DANFE, DACTE and DAMDFE
+// printed by the document server or fetched from it as a PDF.
 #include "edoc/api/document_server.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
@@ -9,7 +10,9 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
+#include <QRegularExpression>
 
 namespace edoc {
 
@@ -44,7 +47,7 @@ void TF_eDoc::carregarEscolhaImpressora()
 {
     ComboBoxImpressoras->clearItems();
     db::Query& p = *Q_UsuarioPreferencias;
-    entidadePreferencias_ = p.active() && !p.isEmpty() ? campo(p, "id_entidade").value() : QVariant();
+    entidadePreferencias_ = p.active() ? campo(p, "id_entidade").value() : QVariant(); // also the started row
     const bool usa = p.active() && !p.isEmpty() && campo(p, "utiliza_impressao_edoc").asInteger() != 0;
     if (!usa) {
         CheckUtilizaImpressaoEdoc->setChecked(false);
@@ -131,6 +134,85 @@ void TF_eDoc::gravaPreferenciaImpressao()
         ui::messageDlg(QStringLiteral("A preferência de impressão não foi gravada: %1").arg(QString::fromUtf8(e.what())),
                        ui::mtError, ui::mbOK);
     }
+}
+
+// ---- the document server's prints
+
+namespace {
+
+// The PDF of a document in the user's temporary folder, named by its 44-digit key.
+QString arquivoDaChave(const TF_eDoc& j, const QString& chave, const QString& numero)
+{
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    if (!chave44.match(chave).hasMatch())
+        throw std::runtime_error(QStringLiteral("chave de acesso inválida do documento %1: \"%2\"").arg(numero, chave).toStdString());
+    return j.GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
+}
+
+QString nomeDoDocumento(const TF_eDoc_Base::DocumentoImpresso& doc)
+{
+    if (doc.tipo == QLatin1String("cte"))
+        return QStringLiteral("DACTE do CTe %1").arg(doc.numero);
+    if (doc.tipo == QLatin1String("mdfe"))
+        return QStringLiteral("DAMDFE do MDFe %1").arg(doc.numero);
+    return QStringLiteral("DANFE da NF-e %1").arg(doc.numero);
+}
+
+} // namespace
+
+void TF_eDoc::imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar)
+{
+    const QString chave = QStringLiteral("/ManagerAPIWeb/") + doc.tipo + QStringLiteral("/imprime?ChaveNota=") + codificarURL(doc.chave);
+    const QString impressora = QStringLiteral("&Impressora=") + codificarURL(GetImpressoraEdoc());
+    const auto falha = [&](const std::exception& e) {
+        exibirLog(QStringLiteral("%1 não gerado: %2").arg(nomeDoDocumento(doc), QString::fromUtf8(e.what()).trimmed()),
+                  ui::colorFromName(QStringLiteral("clRed")));
+        d.comFalha << doc.numero;
+    };
+    if (visualizar || d.impressaoPdf) {
+        // the server answers the address of the document's PDF; an error answer stops a manifests' preview
+        const QString pedido = chave + (doc.tipo == QLatin1String("nfe")   ? QStringLiteral("&url=1&ModoImpressao=PDF")
+                                        : doc.tipo == QLatin1String("cte") ? QStringLiteral("&url=1")
+                                                                           : QStringLiteral("&Url=1"));
+        try {
+            const QString arquivo = arquivoDaChave(*this, doc.chave, doc.numero);
+            conexao().baixarPdf(requisitarServidor(pedido), arquivo);
+            d.pdfs << arquivo;
+        } catch (const std::exception& e) {
+            if (doc.tipo == QLatin1String("mdfe"))
+                throw;
+            falha(e);
+        }
+        return;
+    }
+    if (doc.tipo == QLatin1String("nfe")) {
+        try {
+            validaException(requisitarServidor(chave + impressora + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0")));
+            ++d.impressosFora;
+        } catch (const std::exception& e) {
+            falha(e);
+        }
+        return;
+    }
+    // a manifest on the chosen printer, a CTe always on the server's default one; an error answer ends the print
+    const QString resposta = requisitarServidor(
+        doc.tipo == QLatin1String("mdfe") ? chave + impressora + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0")
+                                          : chave + QStringLiteral("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"));
+    if (const auto mensagem = mensagemExceptionManager(resposta, delimitador))
+        throw ImpressaoEncerrada(mensagem->trimmed().toStdString());
+    ++d.impressosFora;
+}
+
+void TF_eDoc::antesDaImpressaoNFe(db::Query&)
+{
+    // "1" when an item of a note of list 1 is sold in another unit than it is taxed in
+    db::Query q(QStringLiteral("Q_UnidadeTributada"));
+    q.setSql(QStringLiteral("SELECT count(*) QTD FROM talmo_nfe.item_nota i"
+                            " WHERE i.id_nota_fiscal IN (SELECT numero FROM talmo.clausula_in WHERE chave = 1)"
+                            "   AND COALESCE(NULLIF(TRIM(i.unidade_comercial), ''), TRIM(i.unidade)) <> TRIM(i.unidade_tributavel)"));
+    q.open();
+    const QString flag = q.fieldByName(QStringLiteral("QTD")).asInteger() > 0 ? QStringLiteral("1") : QStringLiteral("0");
+    validaException(requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=") + flag));
 }
 
 } // namespace edoc

@@ -221,6 +221,10 @@ public:
     std::vector<CartaRegistrada> cartas(const QString& chave) const;
     // The printers the letters' server prints went to, in order ("" for the server's default).
     QStringList impressoesCCe() const;
+    // For an operation's answer, which runs with the server's lock held: the stored fields of the document of
+    // kind and key (nullopt when not held), and the correction letters' print of cte/imprime.
+    std::optional<Pairs> heldDocument(const QString& kind, const QString& key) const;
+    QString answerCCePrint(const ManagerRequest& r);
 
     // Modes and status ("modo", "status" of every kind): the mode word in force (the kind's first word
     // until set), the environment of the status text (2 homologation), the certificate's expiry (none:

@@ -90,6 +90,13 @@ void FakeMDFe::addManifesto(const QString& chave, const QString& protocolo, cons
     d_->manifestos[chave] = {protocolo, situacao, {}};
 }
 
+QString FakeMDFe::situacao(const QString& chave) const
+{
+    const std::lock_guard vez(d_->mutex);
+    const auto m = d_->manifestos.find(chave);
+    return m == d_->manifestos.end() ? QString() : m->second.situacao;
+}
+
 std::vector<FakeMDFe::Condutor> FakeMDFe::condutores(const QString& chave) const
 {
     const std::lock_guard vez(d_->mutex);

@@ -30,6 +30,8 @@ public:
     // A manifest the server holds; situacao "AUTORIZADA", "CANCELADA", "ENCERRADA".
     void addManifesto(const QString& chave, const QString& protocolo,
                       const QString& situacao = QStringLiteral("AUTORIZADA"));
+    // The situation of a manifest the server holds; empty when none.
+    QString situacao(const QString& chave) const;
     // The drivers registered for a key, in order.
     std::vector<Condutor> condutores(const QString& chave) const;
 

@@ -1,5 +1,6 @@
 #include "tests/peers/fake_document_server_print.h"
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_mdfe.h"
 #include "tests/peers/fake_document_server_nfse.h"
 #include <map>
 #include <mutex>
@@ -29,7 +30,8 @@ struct FakeImpressao::State {
             return server->address() + QStringLiteral("/arquivos/") + nome;
         }
         const QString modo = r.param(QStringLiteral("ModoImpressao"));
-        if (r.param(QStringLiteral("Url")) != QLatin1String("0") || modo.compare(QLatin1String("Impressora"), Qt::CaseInsensitive) != 0)
+        const QString url = r.param(QStringLiteral("Url"));
+        if ((url != QLatin1String("0") && url != QLatin1String("2")) || modo.compare(QLatin1String("Impressora"), Qt::CaseInsensitive) != 0)
             return erro(QStringLiteral("EParametro"), QStringLiteral("Modo de impressão inválido: ") + modo);
         bool ok = false;
         const int quantidade = r.param(QStringLiteral("quantidade")).toInt(&ok);
@@ -40,6 +42,27 @@ struct FakeImpressao::State {
             return erro(QStringLiteral("EImpressora"), QStringLiteral("Impressora não cadastrada: ") + impressora);
         trabalhos.push_back({tipo, chave, impressora, quantidade});
         return QStringLiteral("OK");
+    }
+    // A CTe, a note or a manifest the server holds, authorised, cancelled or closed.
+    QString imprimeDocumento(const ManagerRequest& r)
+    {
+        if (r.kind == QLatin1String("cte") && !r.param(QStringLiteral("DOCUMENTO")).isEmpty())
+            return server->answerCCePrint(r);
+        const QString chave = r.param(QStringLiteral("ChaveNota"));
+        QString situacao;
+        if (r.kind == QLatin1String("mdfe")) {
+            situacao = server->mdfe().situacao(chave);
+        } else if (const auto doc = server->heldDocument(r.kind, chave)) {
+            for (const auto& [nome, valor] : *doc)
+                if (nome.compare(QLatin1String("situacao"), Qt::CaseInsensitive) == 0)
+                    situacao = valor;
+        }
+        if (situacao.isEmpty())
+            return erro(QStringLiteral("EDocumentoNaoEncontrado"), QStringLiteral("Documento não encontrado: ") + chave);
+        static const QStringList imprimiveis = {QStringLiteral("AUTORIZADA"), QStringLiteral("CANCELADA"), QStringLiteral("ENCERRADA")};
+        if (!imprimiveis.contains(situacao.toUpper()))
+            return erro(QStringLiteral("EImpressao"), QStringLiteral("Documento não autorizado: ") + situacao);
+        return imprime(r.kind, chave, r);
     }
     QString imprimeNFSe(const ManagerRequest& r)
     {
@@ -74,6 +97,18 @@ FakeImpressao::FakeImpressao(FakeDocumentServer& server)
         return s->imprimeNFSe(r);
     };
     server.defineOperation(QStringLiteral("nfse"), QStringLiteral("imprime"), imprime);
+    FakeDocumentServer::Operation documento;
+    documento.method = QStringLiteral("GET");
+    documento.fields = {"DOCUMENTO", "ChaveNota", "url", "ModoImpressao", "Impressora", "quantidade"};
+    documento.answer = [w](const ManagerRequest& r) {
+        const auto s = w.lock();
+        if (!s)
+            return QString();
+        const std::lock_guard vez(s->mutex);
+        return s->imprimeDocumento(r);
+    };
+    for (const char* tipo : {"cte", "nfe", "mdfe"})
+        server.defineOperation(QLatin1String(tipo), QStringLiteral("imprime"), documento);
     server.serveFiles([w](const QString& nome) -> std::optional<QByteArray> {
         const auto s = w.lock();
         if (!s)

@@ -3,7 +3,10 @@
 // SerieRPS, ChaveNota): the RPS must be held, of that city, authorised or cancelled, and the key given; with
 // "Url=0", "ModoImpressao=Impressora" and "quantidade=1" the job is recorded on the printer named (empty: the
 // server's default; a printer the company lacks is refused); with "url=1" the answer is the address of the
-// note's one-page PDF, which the server serves under "/arquivos/". Any other mode is refused.
+// note's one-page PDF, which the server serves under "/arquivos/". Any other mode is refused. "imprime" of
+// "cte" (but a correction letter's, DOCUMENTO=CCE, which is the server's own), "nfe" and "mdfe": the key must be a
+// document the server holds authorised, cancelled or closed; then the same printer job ("Url" 0, or 2 for the
+// CTe) or PDF ("url=1").
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

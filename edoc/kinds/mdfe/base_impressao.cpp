@@ -18,8 +18,7 @@ fiscal::PrintSettings TF_eDoc_Base::configuracaoDAMDFE()
 
 void TF_eDoc_Base::imprimirDAMDFEs(bool visualizar)
 {
-    imprimirDocumentosFiscais(visualizar, [this] { return selecionarMDFe(); }, [this](db::Query& selecao) {
-        const fiscal::PrintSettings configuracao = configuracaoDAMDFE();
+    imprimirDocumentosFiscais(visualizar, [this] { return selecionarMDFe(); }, [this, visualizar](db::Query& selecao) {
         DocumentosImpressos d;
         d.documento.title = QStringLiteral("DAMDFE");
         d.nomePdf = QStringLiteral("MDFe");
@@ -33,11 +32,10 @@ void TF_eDoc_Base::imprimirDAMDFEs(bool visualizar)
                                     || situacao == QLatin1String("C") || (!forma.isEmpty() && forma != QLatin1String("1"));
             if (!imprimivel)
                 d.naoAutorizados << numero;
-            else if (xml.trimmed().isEmpty())
-                d.semArquivo << numero;
             else
-                documentoOuFalha(d, numero, QStringLiteral("DAMDFE do MDFe %1").arg(numero),
-                                 [&] { return fiscal::damdfeDocument(xml.toUtf8(), configuracao); });
+                imprimirDocumento(d, {QStringLiteral("mdfe"), int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger()), numero,
+                                      texto("CHAVE_ACESSO"), xml},
+                                  visualizar);
         }
         return d;
     });

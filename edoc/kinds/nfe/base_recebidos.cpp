@@ -4,6 +4,7 @@
 #include "frame/routines/log_routines.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/rich_log.h"
 #include <QFile>
 
 namespace edoc {

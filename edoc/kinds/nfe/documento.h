@@ -18,6 +18,9 @@ public:
     // The notes' e-mails, then (whatever the first answer) the slips' when the company mails them.
     void reenviarEmail() override;
     void inutilizar() override;
+    // The notes' DANFE (imprimirDANFEs); a consumer note's window and the tabs without notes say not yet.
+    void imprimir() override;
+    void visualizar() override;
     // The mode change, then the EPEC watch switched on.
     void alterarModo() override;
     void atualizarStatus() override;

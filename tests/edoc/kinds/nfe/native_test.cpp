@@ -870,7 +870,7 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndTheConferenceCopy
 // warning names none.
 TEST_F(EnvioNFeTest, TheDirectAndThePdfModesPrintTheAuthorisedNotesAndTheLastCancelledOneStamped)
 {
-    const int cancelada = copia(1410), a = copia(1411), b = copia(1412);
+    const int cancelada = copia(1430), a = copia(1431), b = copia(1432);
     naJanelaNFe({a, b}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {a, b}); });
     ASSERT_EQ(nota(a, "situacao"), QStringLiteral("A"));
     ASSERT_EQ(nota(b, "situacao"), QStringLiteral("A"));
@@ -938,7 +938,7 @@ TEST_F(EnvioNFeTest, TheDirectAndThePdfModesPrintTheAuthorisedNotesAndTheLastCan
         << argumentos[0].toStdString();
 
     // PDF mode, every note pending: nothing printed, the warning's list empty
-    const int digitacao = copia(1413);
+    const int digitacao = copia(1433);
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET imprime_documento_pdf = 1 WHERE id_nota_fiscal = %1").arg(digitacao));
     imprime({digitacao}, QStringLiteral("Os Documentos  não serão impressos pois não se encontram Autorizados, Cancelados ou "
                                         "Denegados!"));
