@@ -774,8 +774,8 @@ TEST_F(ServidorCTeTest, PreviewAndPrintAskTheServerForTheCteItHolds)
 
 namespace {
 
-// Nothing to draw: the print warns naming the CTe and why, no print dialog; the preview warns the same for an
-// authorised CTe without its file, and shows a CTe not yet authorised as its conference copy.
+// A CTe not yet authorised: the print warns naming the CTe and why, nothing asked of the server; the preview
+// shows its conference copy. (An authorised one is the server's to print, its file here or not: the test above.)
 struct CasoSemDacte {
     const char* nome;
     const char* situacao;
@@ -819,7 +819,6 @@ TEST_P(SemDacte, ThePrintRefusesWithTheReasonAndThePreviewShowsTheConferenceCopy
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemDacte,
-                         ::testing::Values(CasoSemDacte{"autorizadoSemArquivo", "A", "não têm o arquivo XML autorizado gravado", false},
-                                           CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados", true},
+                         ::testing::Values(CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados", true},
                                            CasoSemDacte{"emProcessamento", "P", "não se encontram Autorizados, Cancelados ou Denegados", true}),
                          [](const auto& info) { return std::string(info.param.nome); });
