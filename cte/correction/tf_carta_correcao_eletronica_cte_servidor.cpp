@@ -290,14 +290,8 @@ void TF_CartaCorrecaoEletronicaCTe::baixarPdfManager(const QString& chave, const
     const QString endereco = requisicaoManager(QStringLiteral("/ManagerAPIWeb/cte/imprime?DOCUMENTO=CCE&ChaveNota=")
                                                + chave + QStringLiteral("&url=1&ModoImpressao=PDF"));
     validaException(endereco);
-    net::HttpRequest r;
-    r.service = QStringLiteral("Manager eDoc");
-    r.url = endereco.trimmed();
-    const edoc::DocumentServerSettings settings = configuracaoServidor();
-    r.timeouts = settings.timeouts;
-    r.caFile = settings.caFile;
-    r.secrets = QStringList{senha_};
-    net::downloadToFile(*IdHTTP1, r, arquivo);
+    // the address checked (the server's host, a PDF) by the one fetch of the managers
+    edoc::baixarPdfServidor(*IdHTTP1, configuracaoServidor(), ServerURL, endereco, arquivo, senha_, delimitadorLido_);
 }
 
 } // namespace cte

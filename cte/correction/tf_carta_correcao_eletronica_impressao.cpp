@@ -88,14 +88,8 @@ void TF_CartaCorrecaoEletronicaImpressao::CheckUtilizaImpressaoEdocClick()
 void TF_CartaCorrecaoEletronicaImpressao::carregarImpressoras(const QString& impressoras, const QString& preferida)
 {
     ComboBoxImpressoras->clearItems();
-    QString resto = impressoras;
-    while (!resto.trimmed().isEmpty()) {
-        const qsizetype p = resto.indexOf(u';');
-        const QString segmento = p < 0 ? resto : resto.left(p);
-        if (!segmento.trimmed().isEmpty())
-            ComboBoxImpressoras->addItem(segmento.trimmed());
-        resto.remove(0, p < 0 ? resto.size() : p + 1);
-    }
+    for (const QString& nome : edoc::impressorasEdoc(impressoras))
+        ComboBoxImpressoras->addItem(nome);
     const int i = int(ComboBoxImpressoras->items().indexOf(preferida));
     if (i >= 0)
         ComboBoxImpressoras->setItemIndex(i);

@@ -3,6 +3,7 @@
 // form values and texts, and the error convention of its replies.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace net {
@@ -30,12 +31,17 @@ struct PedidoManager {
 QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServerSettings& settings,
                             const PedidoManager& pedido);
 
-// The PDF whose address the server answered to a print or preview request ("url=1") written to arquivo: an
-// error reply raises its message; only an http or https address (trimmed) on serverUrl's host is fetched (the
-// settings' time-outs and CA file; senha: the request's secret); a download that is not a PDF ("%PDF-" first)
-// is refused and no file is left. (prints2 writes this routine; this body stands in until theirs lands.)
+// The PDF whose address the server answered (a "&url=1" request), downloaded to arquivo with the
+// installation's time-outs and CA file. Refused, nothing written: an "EXCEPTION" reply (its message), an address
+// that is not http or https or not on the host of serverUrl, a download that is not a PDF (its first bytes).
+// Raises std::runtime_error with the cause in words for the user; transport failures are the transport's.
 void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
-                       const QString& resposta, const QString& arquivo, const QString& senha, const QString& delimitador);
+                       const QString& resposta, const QString& arquivo, const QString& senha,
+                       const QString& delimitador);
+
+// The server printers of a company's list (impressoras_edoc): split at ";", each name trimmed, blanks dropped,
+// in order. Its first entry stands for the server's default printer.
+QStringList impressorasEdoc(const QString& nomes);
 
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes
 // "%" and two upper-case hexadecimal digits.

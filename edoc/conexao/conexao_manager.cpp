@@ -212,12 +212,6 @@ QString ConexaoManager::post(const QString& caminho, const QStringList& linhas)
     return enviar(true, caminho, linhas.join(u'&').toUtf8());
 }
 
-void ConexaoManager::baixarPdf(const QString& resposta, const QString& arquivo)
-{
-    const std::lock_guard vez(requisicao_);
-    baixarPdfServidor(*transport_, settings_, serverUrl_, resposta, arquivo, senha_, delimitador_);
-}
-
 QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArray& corpo)
 {
     const std::lock_guard vez(requisicao_);
@@ -225,6 +219,14 @@ QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArr
     if (!settingsError_.isEmpty())
         throw net::ServiceError(Kind::Configuration, kServico, url, settingsError_);
     return enviarPedidoManager(*transport_, settings_, {url, cookie_, senha_, post, corpo});
+}
+
+void ConexaoManager::baixarPdf(const QString& resposta, const QString& arquivo)
+{
+    const std::lock_guard vez(requisicao_);
+    if (!settingsError_.isEmpty())
+        throw net::ServiceError(Kind::Configuration, kServico, serverUrl_, settingsError_);
+    baixarPdfServidor(*transport_, settings_, serverUrl_, resposta, arquivo, senha_, delimitador_);
 }
 
 } // namespace edoc

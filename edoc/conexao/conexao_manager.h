@@ -47,8 +47,7 @@ public:
     // POST of the form lines joined by "&", as the caller wrote them (no encoding added).
     QString post(const QString& caminho, const QStringList& linhas);
 
-    // The PDF whose address a print request answered (resposta) written to arquivo, by baixarPdfServidor with
-    // this connection's transport, settings, address, password and delimiter.
+    // The PDF of a "&url=1" reply downloaded to arquivo (baixarPdfServidor on this connection).
     void baixarPdf(const QString& resposta, const QString& arquivo);
 
     const QString& ServerURL() const { return serverUrl_; }

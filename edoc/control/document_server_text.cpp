@@ -2,8 +2,7 @@
 #include "edoc/api/document_server_settings.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
-#include <QDir>
-#include <QSaveFile>
+#include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cstring>
@@ -81,32 +80,45 @@ QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServer
 }
 
 void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
-                       const QString& resposta, const QString& arquivo, const QString& senha, const QString& delimitador)
+                       const QString& resposta, const QString& arquivo, const QString& senha,
+                       const QString& delimitador)
 {
-    const auto recusar = [](const QString& causa) { throw std::runtime_error(causa.toStdString()); };
     validaException(resposta, delimitador);
-    const QString texto = resposta.trimmed();
-    const QUrl endereco(texto, QUrl::StrictMode);
-    const QString scheme = endereco.scheme().toLower();
-    if (!endereco.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        recusar(QStringLiteral("o Manager eDoc não devolveu um endereço http do PDF: ") + texto.left(200));
-    if (endereco.host().compare(QUrl(serverUrl).host(), Qt::CaseInsensitive) != 0)
-        recusar(QStringLiteral("o endereço do PDF não é do servidor do Manager eDoc (%1): %2")
-                    .arg(QUrl(serverUrl).host(), endereco.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    const QString endereco = resposta.trimmed();
+    const QUrl url(endereco, QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) || url.host().isEmpty())
+        throw std::runtime_error(QStringLiteral("O servidor de documentos não respondeu o endereço de um PDF: \"%1\".")
+                                     .arg(net::withoutSecrets(endereco.simplified().left(200), {senha}))
+                                     .toStdString());
+    const QString host = QUrl(serverUrl).host();
+    if (url.host().compare(host, Qt::CaseInsensitive) != 0)
+        throw std::runtime_error(QStringLiteral("O endereço do PDF (%1) não é do servidor de documentos (%2).")
+                                     .arg(url.host(), host)
+                                     .toStdString());
     net::HttpRequest r;
     r.service = kServicoManager;
-    r.url = endereco.toString();
+    r.url = endereco;
     r.timeouts = settings.timeouts;
     r.caFile = settings.caFile;
     r.secrets = QStringList{senha};
-    const net::HttpResponse baixado = transporte.get(r);
-    if (baixado.status < 200 || baixado.status >= 300)
-        recusar(QStringLiteral("o download do PDF respondeu HTTP %1%2").arg(baixado.status).arg(net::httpStatusText(baixado.status)));
-    if (!baixado.body.startsWith("%PDF-"))
-        recusar(QStringLiteral("o arquivo baixado não é um PDF"));
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(baixado.body) != baixado.body.size() || !saida.commit())
-        recusar(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(arquivo), saida.errorString()));
+    net::downloadToFile(transporte, r, arquivo);
+    QFile f(arquivo);
+    const QByteArray inicio = f.open(QIODevice::ReadOnly) ? f.read(5) : QByteArray();
+    f.close();
+    if (inicio != "%PDF-") {
+        QFile::remove(arquivo);
+        throw std::runtime_error(QStringLiteral("O arquivo baixado de %1 não é um PDF.").arg(url.toString(QUrl::RemoveQuery)).toStdString());
+    }
+}
+
+QStringList impressorasEdoc(const QString& nomes)
+{
+    QStringList out;
+    for (const QString& nome : nomes.split(u';'))
+        if (!nome.trimmed().isEmpty())
+            out << nome.trimmed();
+    return out;
 }
 
 QString codificarURL(const QString& texto)

@@ -369,19 +369,66 @@ public:
         report::Document documento;
         QStringList naoAutorizados;
         QStringList semArquivo;
-        QStringList semTarja; // cancelled notes drawn only stamped, whose row does not ask for the stamp
         QStringList comFalha; // drawing failed (its cause a red line in the log)
+        // The merged PDF of a preview (and of a print in PDF mode): this name + ddMMyyyyhhmmss + ".pdf" in the
+        // user's temporary folder ("Danfe", "Dactes", "MDFe").
+        QString nomePdf;
+        QStringList pdfs;          // PDFs fetched from the document server, merged in row order
+        bool impressaoPdf = false; // print: the merged PDF handed to the print command (default printer)
+        int impressosFora = 0; // rows printed otherwise (as conference copies): counted as printed
     };
-    // "Imprime" / "Preview" of the fiscal documents this window draws itself (DACTE, DANFE): the selection
-    // drawn, then shown in the report viewer or sent to the printer the print dialog gives (offered first:
-    // impressoraDocumentosFiscais), with the closing messages; an empty selection warns, nothing drawn says
-    // why. Failures go to the log in red.
+    // "Imprime" / "Preview" of the fiscal documents (DACTE, DANFE, DAMDFE): the selection drawn (or fetched
+    // as PDFs), then, previewed, written to the merged PDF and opened, or printed on the window's printer
+    // (impressoraDocumentosFiscais) or, in PDF mode, the merged PDF handed to the print command; with the closing messages; an empty selection warns, nothing drawn says why. Failures go
+    // to the log in red.
     void imprimirDocumentosFiscais(bool visualizar, const std::function<db::Query*()>& selecionar,
                                    const std::function<DocumentosImpressos(db::Query&)>& desenhar);
     // The DACTE of each selected CTe, from its stored arquivo_cte (kinds/cte): printed when authorised or
     // cancelled or in contingency, previewed when authorised, cancelled or in FS-DA; the preview's others go
     // to list 5 (list 25 when issued by hand) and their conference copies (receipts) are shown after it.
     void imprimirDACTEs(bool visualizar);
+    // The DAMDFE of each selected MDFe (kinds/mdfe), from its stored arquivo_mdfe: printed or previewed when
+    // "E", "A" or "C" or not in normal emission; the others named in the closing message.
+    void imprimirDAMDFEs(bool visualizar);
+    virtual fiscal::PrintSettings configuracaoDAMDFE();
+    // A refusal that ends a print loop and reaches the application's error window (the server's answer to a
+    // manifest's or CTe's print).
+    struct ImpressaoEncerrada : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    // One printable row of a print or preview loop: its kind as the document server names it ("mdfe", "cte",
+    // "nfe"), id, number, access key and stored XML.
+    struct DocumentoImpresso {
+        QString tipo;
+        int id = 0;
+        QString numero, chave, xml, serie;
+    };
+    // The row printed or fetched: drawn into d.documento from its XML (a row without one joins d.semArquivo, a
+    // note is a red line); the server window asks the document server to print it (counted in
+    // d.impressosFora) or fetches its PDF into d.pdfs.
+    virtual void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar);
+    // Before the notes' print or preview, once the selection is known (the server's taxable-unit flag).
+    virtual void antesDaImpressaoNFe(db::Query& selecao);
+    virtual fiscal::PrintSettings configuracaoDANFE();
+    // The notes' print and preview (kinds/nfe; on the NFSe tab its service notes, with their conference copy): a
+    // note pending (not authorised, normal emission) goes to list 5;
+    // the print names it instead unless it is cancelled and asks for the stamp (counted as printed: its stamped
+    // copy follows when it is the last row); the others through imprimirDocumento, on the window's printer or,
+    // in PDF mode (the first row's IMPRIME_DOCUMENTO_PDF), merged into "Danfe…pdf" for the print command; the
+    // preview's conference stage after.
+    void imprimirDANFEs(bool visualizar);
+    // The merged PDF of the documents and fetched PDFs of d (nomePdf + ddMMyyyyhhmmss + ".pdf" in the user's
+    // temporary folder); its path.
+    QString pdfUnido(const DocumentosImpressos& d) const;
+    // The output of imprimirDocumentosFiscais: the merged PDF opened or handed to the print command (the
+    // default printer), or the document printed on the window's printer (impressoraDocumentosFiscais).
+    void emitirArquivo(const DocumentosImpressos& impressos, bool visualizar);
+    // The document server's printer of the print requests (the server window's choice); empty here.
+    virtual QString GetImpressoraEdoc() const { return {}; }
+    // A service note of the notes' print (kinds/nfse), both windows: printed by the document server on
+    // GetImpressoraEdoc (counted in d.impressosFora) or its PDF fetched ("&url=1") into d.pdfs; a refusal is its red
+    // line.
+    void imprimirNFSe(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar);
     // The conference stage after a preview: the copies shown with the action buttons off, enabled again after
     // them; a failure goes to the log in red.
     void etapaConferencia(const std::function<void()>& mostrar);
@@ -606,7 +653,16 @@ public:
     virtual void gerenciaCancelamento(db::Query& selecao);
     virtual void cancelarIntegracaoViagem();
     virtual void remarcarSelecaoNFe();
-    virtual void exportarDFe(); // the imported note's XML
+    // The received document of the purchase-note entry (kinds/nfe/base_recebidos.cpp), by vTipo: "Exportar" its
+    // XML as the authority handed it out (talmo_fis.mde_xmlnfe) to the file chosen; "Imprimir" and "Visualizar"
+    // its DANFE or DACTE shown as a PDF (visualizarDocumentoDFe). The progress log is cleared first.
+    void imprimeDocumentoDFe();
+    // The facades' received-document step: vTipo, then imprimeDocumentoDFe, a failure in red.
+    void documentoRecebido(const QString& tipo);
+    // The received row's stored XML (mde_xmlnfe) of its key; false when the authority has not handed it out.
+    bool xmlRecebido(QString& arquivoZip, QString& xml) const;
+    // The window's DANFE / DACTE of the received document (the native window draws it).
+    virtual void visualizarDocumentoDFe();
     virtual void verificaSelecaoExportaXMLMDFe(db::Query& selecao);
     virtual void verificaSelecaoExportaXMLCTe(db::Query& selecao);
     virtual void verificaSelecaoExportaXml(db::Query& selecao);

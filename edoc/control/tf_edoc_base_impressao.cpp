@@ -1,13 +1,17 @@
 // "Imprime" and "Preview" of the fiscal documents both managers draw themselves.
 #include "edoc/control/tf_edoc_base.h"
-#include "frame/print/tf_preview.h"
+#include "frame/routines/file_routines.h"
 #include "platform/db/query.h"
+#include "platform/fiscal/core/fiscal_component.h"
+#include "platform/fiscal/print/fiscal_print.h"
 #include "platform/report/document_output.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QStringList>
+#include <stdexcept>
 
 namespace edoc {
 
@@ -41,45 +45,80 @@ void TF_eDoc_Base::imprimirDocumentosFiscais(bool visualizar, const std::functio
             return;
         }
         DocumentosImpressos impressos = desenhar(*selecao);
-        // a cancelled note without its stamp: refused in the preview, listed as not printed in the print
-        if (!impressos.semTarja.isEmpty()) {
-            if (visualizar) {
-                ui::messageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"),
-                               ui::mtWarning, ui::mbOK);
-                if (impressos.documento.isEmpty() && impressos.naoAutorizados.isEmpty() && impressos.semArquivo.isEmpty()
-                    && impressos.comFalha.isEmpty())
-                    return;
-            } else {
-                impressos.naoAutorizados << impressos.semTarja;
-            }
-        }
         const QString motivos = motivosNaoImpressos(impressos);
-        if (impressos.documento.isEmpty()) {
+        const bool semArquivo = impressos.documento.isEmpty() && impressos.pdfs.isEmpty();
+        if (semArquivo && impressos.impressosFora == 0) {
             // nothing left out either: the kind shows them otherwise (the CTe's conference copies)
             if (!motivos.isEmpty())
                 ui::messageDlg(motivos, ui::mtWarning, ui::mbOK);
             return;
         }
-        if (visualizar) {
-            frame::TF_Preview viewer(this);
-            viewer.Execute(impressos.documento);
-        } else {
-            sys::PrinterChoice escolha;
-            escolha.printer = impressoraDocumentosFiscais();
-            if (!ui::choosePrinter(escolha))
-                return;
-            report::DocumentOutput::print(impressos.documento, report::DocumentOutput::optionsFor(escolha));
-        }
+        if (!semArquivo)
+            emitirArquivo(impressos, visualizar);
         if (!motivos.isEmpty())
             ui::messageDlg(motivos + QStringLiteral("\rOS outros Documentos Selecionados foram %1!")
                                          .arg(visualizar ? QStringLiteral("visualizados") : QStringLiteral("impressos")),
                            ui::mtWarning, ui::mbOK);
         else if (!visualizar)
             ui::messageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    } catch (const ImpressaoEncerrada&) {
+        throw;
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }
 }
+
+void TF_eDoc_Base::emitirArquivo(const DocumentosImpressos& impressos, bool visualizar)
+{
+    if (visualizar) {
+        frame::AbreArquivo(pdfUnido(impressos)); // a failure says so in its own box
+        return;
+    }
+    if (impressos.impressaoPdf) {
+        const QString arquivo = pdfUnido(impressos);
+        if (!frame::ImprimeArquivo(arquivo))
+            throw std::runtime_error(
+                QStringLiteral("O arquivo %1 não foi impresso: a impressora padrão recusou o trabalho.").arg(arquivo).toStdString());
+        return;
+    }
+    // on the window's printer, as the reports are
+    saidaRelatorio(impressos.documento, true);
+}
+
+QString TF_eDoc_Base::pdfUnido(const DocumentosImpressos& d) const
+{
+    const QString nome = d.nomePdf + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")) + QStringLiteral(".pdf");
+    if (!d.pdfs.isEmpty())
+        return frame::UnePDFs(d.pdfs, nome);
+    const QString arquivo = GetNomeDiretorioTemp() + nome;
+    report::DocumentOutput::savePdf(d.documento, arquivo);
+    return arquivo;
+}
+
+void TF_eDoc_Base::imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool)
+{
+    if (doc.xml.trimmed().isEmpty()) {
+        if (doc.tipo != QLatin1String("nfe")) {
+            d.semArquivo << doc.numero;
+            return;
+        }
+        exibirLog(QStringLiteral("XML do documento %1 não encontrado").arg(doc.numero), ui::colorFromName(QStringLiteral("clRed")));
+        d.comFalha << doc.numero;
+        return;
+    }
+    const QByteArray xml = doc.xml.toUtf8();
+    if (doc.tipo == QLatin1String("cte"))
+        documentoOuFalha(d, doc.numero, QStringLiteral("DACTE do CTe %1").arg(doc.numero),
+                         [&] { return fiscal::dacteDocument(xml, configuracaoDACTE()); });
+    else if (doc.tipo == QLatin1String("mdfe"))
+        documentoOuFalha(d, doc.numero, QStringLiteral("DAMDFE do MDFe %1").arg(doc.numero),
+                         [&] { return fiscal::damdfeDocument(xml, configuracaoDAMDFE()); });
+    else
+        documentoOuFalha(d, doc.numero, QStringLiteral("DANFE da NF-e %1").arg(doc.numero),
+                         [&] { return fiscal::danfeDocument(xml, configuracaoDANFE()); });
+}
+
+void TF_eDoc_Base::antesDaImpressaoNFe(db::Query&) { }
 
 void TF_eDoc_Base::documentoOuFalha(DocumentosImpressos& d, const QString& numero, const QString& oQue,
                                     const std::function<report::Document()>& desenhar)

@@ -157,9 +157,33 @@ void TF_eDoc_Base::reenviarEmailFacade() { documentoDaAba()->reenviarEmail(); }
 
 void TF_eDoc_Base::inutilizarFacade() { documentoDaAba()->inutilizar(); }
 
-void TF_eDoc_Base::imprimirFacade() { documentoDaAba()->imprimir(); }
+void TF_eDoc_Base::imprimirFacade()
+{
+    if (imported())
+        documentoRecebido(QStringLiteral("Imprimir"));
+    else
+        documentoDaAba()->imprimir();
+}
 
-void TF_eDoc_Base::visualizarFacade() { documentoDaAba()->visualizar(); }
+void TF_eDoc_Base::visualizarFacade()
+{
+    if (imported())
+        documentoRecebido(QStringLiteral("Visualizar"));
+    else
+        documentoDaAba()->visualizar();
+}
+
+void TF_eDoc_Base::documentoRecebido(const QString& tipo)
+{
+    vTipo = tipo;
+    try {
+        imprimeDocumentoDFe();
+    } catch (const ui::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(mensagemDe(e), vermelho());
+    }
+}
 
 void TF_eDoc_Base::encerrarFacade() { documentoDaAba()->encerrar(); }
 
@@ -212,14 +236,7 @@ bool TF_eDoc_Base::executarRamoCancelamento(const RamoCancelamento& r)
 void TF_eDoc_Base::exportarXmlFacade()
 {
     if (imported()) {
-        vTipo = QStringLiteral("Exportar");
-        try {
-            exportarDFe();
-        } catch (const ui::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            exibirLog(mensagemDe(e), vermelho());
-        }
+        documentoRecebido(QStringLiteral("Exportar"));
         return;
     }
     documentoDaAba()->exportarXml();
@@ -494,6 +511,6 @@ void TF_eDoc_Base::operacaoIndisponivel(ui::Button* botao, const QString& tipo)
     ui::abort();
 }
 
-void TF_eDoc_Base::exportarDFe() { operacaoIndisponivel(btnExporta, QStringLiteral("DFe")); }
+void TF_eDoc_Base::visualizarDocumentoDFe() { operacaoIndisponivel(btnPreview, QStringLiteral("DFe")); }
 
 } // namespace edoc

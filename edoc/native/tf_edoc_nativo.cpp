@@ -146,6 +146,7 @@ void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { imprimirCartasFrete(p_
 
 // The window's CTe component, set up when the manager was made.
 fiscal::PrintSettings TF_eDoc_Nativo::configuracaoDACTE() { return spdCTe_.DacteSettings(); }
+fiscal::PrintSettings TF_eDoc_Nativo::configuracaoDAMDFE() { return spdMDFe_.DAMDFESettings(); }
 
 void TF_eDoc_Nativo::previewAbastecimentoViagem(bool p_imprimir) { imprimirAbastecimentoViagem(p_imprimir); }
 

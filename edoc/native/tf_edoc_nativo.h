@@ -65,6 +65,10 @@ public:
     void consultarStatusNFCeComponente();
     void VerificaVencimentoCertificado(const QString& tipo) override;
     fiscal::PrintSettings configuracaoDACTE() override;
+    fiscal::PrintSettings configuracaoDAMDFE() override;
+    void visualizarDocumentoDFe() override;
+    fiscal::PrintSettings configuracaoDANFE() override;
+    void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar) override;
     QString impressoraDocumentosFiscais() const override { return FNomeImpressora; }
 
     // --- CTe transmission through spdCTe ---

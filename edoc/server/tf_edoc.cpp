@@ -42,6 +42,7 @@ TF_eDoc::TF_eDoc(ui::Form* owner)
     ComboBoxImpressoras->setItems({QStringLiteral("Impressora Padrão eDoc")});
     ComboBoxImpressoras->setWidth(220);
     PageControl1->onChange = [this] { PageControl1ChangeServidor(); };
+    ligarImpressaoEdoc();
     // The trip-monitoring window writes its progress here while this window shows.
     gerenciadorAtual = this;
     logGerenciadorServidor() = [](const QString& texto, const QColor& cor) {
@@ -78,6 +79,7 @@ void TF_eDoc::FormShow()
 void TF_eDoc::carregarPreferenciasImpressao()
 {
     TF_eDoc_Base::carregarPreferenciasImpressao();
+    carregarEscolhaImpressora();
     if (primeiraCargaPreferencias_) {
         primeiraCargaPreferencias_ = false;
         consultarModoAtual();

@@ -25,11 +25,32 @@ public:
     explicit TF_eDoc(ui::Form* owner = nullptr);
     ~TF_eDoc() override;
 
-    // --- only here (their behaviour comes with the server printing) ---
+    // --- only here: the server printer choice (tf_edoc_impressao.cpp) ---
     ui::Label* LBLSituacao;
     ui::Label* Label16;
     ui::CheckBox* CheckUtilizaImpressaoEdoc;
     ui::ComboBox* ComboBoxImpressoras;
+    // After the preferences row opened: the list emptied, the user's entity kept; no row or 0 unticks the box
+    // and hides the list, else the box ticked (its click handler runs).
+    void carregarEscolhaImpressora();
+    // Ticked: the list shown and filled from impressoras_edoc with the user's printer chosen, the row's flag 1;
+    // unticked: the list emptied and hidden, the flag 0.
+    void CheckUtilizaImpressaoEdocClick();
+    // The company's names (split at ";", trimmed, blanks dropped) into the list, the one equal to escolhida
+    // chosen, else the first.
+    void carregaImpressorasEdoc(const QString& nomes, const QString& escolhida);
+    void ComboBoxImpressorasCloseUp();
+    // At close: the user's row (inserted when none) with 1 and the list's text when ticked, 0 and empty when
+    // not, in one committed statement; a failure is shown once and the window still closes.
+    void gravaPreferenciaImpressao();
+    // The list's text when ticked and another entry than the first (the server's default) is chosen.
+    QString GetImpressoraEdoc() const override;
+    // The document server prints the row (the manifest on the chosen printer, the CTe on the server's default
+    // one: an error answer ends the print; the note on the chosen printer: an error answer is its red line) or
+    // answers the address of its PDF, fetched as key + ".pdf".
+    void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar) override;
+    // The taxable-unit flag told to the server before the notes' print or preview.
+    void antesDaImpressaoNFe(db::Query& selecao) override;
 
 
     // --- creation, showing, closing ---
@@ -50,6 +71,7 @@ public:
     void configurarConexaoManager(const QVariant& cnpj);
     void configurarTipo(TipoDocumento tipo, bool entrada) override;
     void carregarPreferenciasImpressao() override;
+    void ligarImpressaoEdoc();
 
     // --- guards and routes ---
     void enviarFacade() override;
@@ -247,6 +269,7 @@ private:
     void preencherModos(const QStringList& modos);
 
     bool primeiraCargaPreferencias_ = false;
+    QVariant entidadePreferencias_; // the user's entity the preferences row is kept under
 };
 
 } // namespace edoc

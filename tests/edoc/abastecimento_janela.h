@@ -12,6 +12,7 @@
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/support/test_database.h"
+#include "tests/sys/test_files.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -45,16 +46,46 @@ inline void limpa()
 // A print command that copies the file it prints into pasta and records its arguments.
 inline void impressoraDeTeste(const QString& pasta)
 {
-    const QString script = QDir(pasta).filePath(QStringLiteral("imprime"));
-    QFile f(script);
-    f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '%1/registro'\n"
-                           "for a in \"$@\"; do f=\"$a\"; done\ncp \"$f\" '%1/impresso.pdf'\n")
-                .arg(pasta)
-                .toUtf8());
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    sys::Desktop::setPrintCommand({script});
+    sys::Desktop::setPrintCommand({tests::writeFile(
+        QDir(pasta).filePath(QStringLiteral("imprime")),
+        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '%1/registro'\n"
+                       "for a in \"$@\"; do f=\"$a\"; done\ncp \"$f\" '%1/impresso.pdf'\n")
+            .arg(pasta)
+            .toUtf8(),
+        true)});
+}
+
+// A file opener that copies the file it opens into pasta as "aberto.pdf" and appends its name to "abertos".
+inline void abridorDeTeste(const QString& pasta)
+{
+    sys::Desktop::setOpenCommand({tests::writeFile(
+        QDir(pasta).filePath(QStringLiteral("abre")),
+        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do f=\"$a\"; done\n"
+                       "cp \"$f\" '%1/aberto.pdf.part' && mv '%1/aberto.pdf.part' '%1/aberto.pdf'\necho \"$f\" >> '%1/abertos'\n")
+            .arg(pasta)
+            .toUtf8(),
+        true)});
+}
+
+// The pages of a PDF (pdfinfo), 0 when it cannot be read.
+inline int paginasPdf(const QString& arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {arquivo});
+    p.waitForFinished(30000);
+    for (const QString& linha : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (linha.startsWith(QLatin1String("Pages:")))
+            return linha.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The PDF's first page as a PNG (prefix + ".png"), to look at.
+inline void paginaPng(const QString& arquivo, const QString& prefixo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                         QStringLiteral("60"), arquivo, prefixo});
+    p.waitForFinished(30000);
 }
 
 inline QString textoPdf(const QString& arquivo)

@@ -1418,6 +1418,14 @@ std::vector<FakeDocumentServer::CartaRegistrada> FakeDocumentServer::cartas(cons
     return it == d_->cartas.end() ? std::vector<CartaRegistrada>() : it->second;
 }
 
+std::optional<Pairs> FakeDocumentServer::heldDocument(const QString& kind, const QString& key) const
+{
+    const Pairs* doc = d_->documento(kind, key);
+    return doc ? std::optional<Pairs>(*doc) : std::nullopt;
+}
+
+QString FakeDocumentServer::answerCCePrint(const ManagerRequest& r) { return d_->imprimeCCe(r); }
+
 QStringList FakeDocumentServer::impressoesCCe() const
 {
     std::lock_guard lock(d_->mutex);

@@ -222,6 +222,10 @@ public:
     std::vector<CartaRegistrada> cartas(const QString& chave) const;
     // The printers the letters' server prints went to, in order ("" for the server's default).
     QStringList impressoesCCe() const;
+    // For an operation's answer, which runs with the server's lock held: the stored fields of the document of
+    // kind and key (nullopt when not held), and the correction letters' print of cte/imprime.
+    std::optional<Pairs> heldDocument(const QString& kind, const QString& key) const;
+    QString answerCCePrint(const ManagerRequest& r);
 
     // The point of sale's prints and the notes' PDF: "imprime" of "nfce" and "nfe" (ChaveNota, any letter case,
     // of a document the server holds, authorised or taken in contingency: "REGISTRADA", "ENVIADA"; else refused)

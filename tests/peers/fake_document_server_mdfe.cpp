@@ -487,6 +487,16 @@ int FakeMDFe::tomados(const QString& chave) const
     return t == d_->tomadosAntes.end() ? 0 : t->second;
 }
 
+QString FakeMDFe::situacao(const QString& chave) const
+{
+    const std::lock_guard vez(d_->mutex);
+    const auto m = d_->manifestos.find(chave);
+    if (m == d_->manifestos.end())
+        return {};
+    const auto c = m->second.campos.find(QStringLiteral("situacao"));
+    return c == m->second.campos.end() ? QString() : c->second;
+}
+
 std::vector<FakeMDFe::Condutor> FakeMDFe::condutores(const QString& chave) const
 {
     const std::lock_guard vez(d_->mutex);

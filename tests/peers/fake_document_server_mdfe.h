@@ -65,6 +65,8 @@ public:
     bool tem(const QString& chave) const;
     // How many times "envia" took the key.
     int tomados(const QString& chave) const;
+    // The situation of a manifest the server holds; empty when none.
+    QString situacao(const QString& chave) const;
     // The drivers registered for a key, in order.
     std::vector<Condutor> condutores(const QString& chave) const;
     std::vector<Email> emails() const;

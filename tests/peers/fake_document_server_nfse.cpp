@@ -361,6 +361,15 @@ void FakeNFSe::addNota(Nota nota)
     d_->notas.push_back(nota);
 }
 
+std::optional<FakeNFSe::Nota> FakeNFSe::notaRps(const QString& nrps, const QString& serie) const
+{
+    const std::lock_guard vez(d_->mutex);
+    for (auto n = d_->notas.rbegin(); n != d_->notas.rend(); ++n)
+        if (n->nrps == nrps && n->serie == serie)
+            return *n;
+    return std::nullopt;
+}
+
 std::optional<FakeNFSe::Nota> FakeNFSe::nota(const QString& idintegracao) const
 {
     const std::lock_guard vez(d_->mutex);

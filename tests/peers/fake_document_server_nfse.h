@@ -55,6 +55,8 @@ public:
     // A note the server holds already (its handle given when empty).
     void addNota(Nota nota);
     std::optional<Nota> nota(const QString& idintegracao) const;
+    // The note of an RPS number and series (the latest taken).
+    std::optional<Nota> notaRps(const QString& nrps, const QString& serie) const;
     // How many times "envia" took the RPS of an integration id.
     int taken(const QString& idintegracao) const;
     std::vector<Email> emails() const;

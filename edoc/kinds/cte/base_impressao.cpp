@@ -23,9 +23,9 @@ void TF_eDoc_Base::imprimirDACTEs(bool visualizar)
     frame::LimpaClausulaIn(25);
     bool conferencia = false;
     imprimirDocumentosFiscais(visualizar, [this] { return selecionarCTe(); }, [this, visualizar, &conferencia](db::Query& selecao) {
-        const fiscal::PrintSettings configuracao = configuracaoDACTE();
         DocumentosImpressos d;
         d.documento.title = QStringLiteral("DACTE");
+        d.nomePdf = QStringLiteral("Dactes");
         for (selecao.first(); !selecao.eof(); selecao.next()) {
             const auto texto = [&selecao](const char* nome) { return selecao.fieldByName(QLatin1String(nome)).asString().trimmed(); };
             const QString numero = texto("NUMERO_DOCUMENTO");
@@ -42,11 +42,10 @@ void TF_eDoc_Base::imprimirDACTEs(bool visualizar)
                 conferencia = true;
             } else if (!imprimivel) {
                 d.naoAutorizados << numero;
-            } else if (xml.trimmed().isEmpty()) {
-                d.semArquivo << numero;
             } else {
-                documentoOuFalha(d, numero, QStringLiteral("DACTE do CTe %1").arg(numero),
-                                 [&] { return fiscal::dacteDocument(xml.toUtf8(), configuracao); });
+                imprimirDocumento(d, {QStringLiteral("cte"), int(selecao.fieldByName(QStringLiteral("ID_CTE")).asInteger()), numero,
+                                      texto("CHAVE_ACESSO"), xml},
+                                  visualizar);
             }
         }
         return d;

@@ -4,7 +4,6 @@
 #include "edoc/control/tx2_text.h"
 #include "edoc/kinds/cte/documento.h"
 #include "edoc/kinds/cte/envio_selecao.h"
-#include "edoc/native/cte_impressao.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/routines/log_routines.h"
 #include "platform/db/field.h"

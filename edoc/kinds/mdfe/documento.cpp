@@ -44,6 +44,8 @@ void DocumentoMDFe::reenviarEmail()
                       [&j] { j.gerenciaReenvioEmailsMDFe(*j.selecionarMDFe(), false); });
 }
 
+void DocumentoMDFe::imprimir() { janela.imprimirDAMDFEs(false); }
+void DocumentoMDFe::visualizar() { janela.imprimirDAMDFEs(true); }
 void DocumentoMDFe::inutilizar() { frame::aviso(QStringLiteral("Falta Desenvolver!")); }
 void DocumentoMDFe::documentos() { janela.imprimirDocumentosTransporte(); }
 void DocumentoMDFe::alterarModo() { janela.alterarModoMDFe(janela.obterFormaEmissaoMDFe().descricao); }

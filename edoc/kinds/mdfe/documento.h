@@ -14,6 +14,8 @@ public:
     void exportarArquivos(const QString& pasta) override;
     void reenviarEmail() override;
     void inutilizar() override;
+    void imprimir() override;
+    void visualizar() override;
     void documentos() override;
     void alterarModo() override;
     void atualizarStatus() override;

@@ -57,6 +57,7 @@ QStringList mdfeSelecionado()
                M.SERIE,
                M.NUMERO_MDFE,
                M.SITUACAO SITUACAO_MDFE,
+               M.FORMA_EMISSAO,
                M.CHAVE_ACESSO,
                M.ARQUIVO_MDFE
           FROM TALMO_FIS.MDFE M

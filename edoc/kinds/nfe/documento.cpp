@@ -58,6 +58,22 @@ void DocumentoNFe::reenviarEmail()
 
 void DocumentoNFe::inutilizar() { janela.inutilizarNumeracao(0); }
 
+void DocumentoNFe::imprimir()
+{
+    if (janela.FIs_NFCe || !janela.abaDeNotas())
+        impressaoIndisponivel(false);
+    else
+        janela.imprimirDANFEs(false);
+}
+
+void DocumentoNFe::visualizar()
+{
+    if (janela.FIs_NFCe || !janela.abaDeNotas())
+        impressaoIndisponivel(true);
+    else
+        janela.imprimirDANFEs(true);
+}
+
 void DocumentoNFe::alterarModo()
 {
     janela.alterarModoNFe(janela.obterFormaEmissaoNFe().descricao);

@@ -20,6 +20,9 @@ public:
     void inutilizar() override;
     // "Documentos": the notes' duplicates or slips, vouchers and stubs (documentos_notas.cpp).
     void documentos() override;
+    // The notes' DANFE (imprimirDANFEs); a consumer note's window and the tabs without notes say not yet.
+    void imprimir() override;
+    void visualizar() override;
     // The mode change, then the EPEC watch switched on.
     void alterarModo() override;
     void atualizarStatus() override;

@@ -2,7 +2,6 @@
 // answers, the single resend after an EPEC answer, the EPEC batch of stored notes and the resolve.
 #include "edoc/api/reply_readers.h"
 #include "edoc/kinds/nfe/documento.h"
-#include "edoc/native/cte_impressao.h"
 #include "edoc/kinds/nfe/envio_lote.h"
 #include "edoc/kinds/nfe/nfe_setters.h"
 #include "edoc/control/retorno_sefaz.h"
@@ -570,20 +569,9 @@ frame::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, int id
 
 // ---- the NFe's cells on the component road
 
-namespace {
-
-class DocumentoNFeNativo : public DocumentoNFe {
-public:
-    using DocumentoNFe::DocumentoNFe;
-    void imprimir() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), false); }
-    void visualizar() override { imprimirDocumentosSelecionados(static_cast<TF_eDoc_Nativo&>(janela), true); }
-};
-
-} // namespace
-
 std::unique_ptr<DocumentoGerenciado> documentoNativoNFe(TF_eDoc_Base& janela)
 {
-    return std::make_unique<DocumentoNFeNativo>(janela);
+    return std::make_unique<DocumentoNFe>(janela);
 }
 
 } // namespace edoc

@@ -35,6 +35,8 @@ public:
     }
     void reenviarEmail() override { janela.gerenciaReenvioemailsNFSe(*janela.selecionarNFSe()); }
     void inutilizar() override { janela.inutilizarNumeracao(1); }
+    void imprimir() override { janela.imprimirDANFEs(false); }
+    void visualizar() override { janela.imprimirDANFEs(true); }
     // Its mode is the notes' one.
     void atualizarStatus() override { janela.atualizarStatusNFSe(); }
 };

@@ -381,60 +381,55 @@ TEST_F(SelecaoTest, EachTabAndButtonRunsItsWorkerWithItsSelection)
                                  QStringLiteral("expedicao ") + notas}));
 }
 
-TEST_F(SelecaoTest, AWorkerNotBuiltYetSaysSoAndTheButtonsComeBack)
+TEST_F(SelecaoTest, APrintThatNamesTheDocumentsLeftOutGivesTheButtonsBack)
 {
     mdfe(97401);
     lista(16, {97401});
     bool enabled = false;
-    session->dialogs.answer(ui::mrOk, QStringLiteral("Operação ainda não disponível"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("não se encontram Autorizados"));
     whileShown([&](TF_eDoc_Nativo& w) {
         ui::testing::click(w.btnImprime);
         enabled = w.btnEnvia->isEnabled() && w.btnResolve->isEnabled() && w.btnImprime->isEnabled();
     });
     manager()->gerenciarMDFe();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral(
-                               "Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Os Documentos 97401 não serão impressos pois não se encontram "
+                                                      "Autorizados, Cancelados ou Denegados!")});
     EXPECT_TRUE(enabled);
 }
 
-// The cells the MDFe has not built yet, reached through their façades on its tab: each says so in its words
-// and the window stays usable for the next one.
-TEST_F(SelecaoTest, TheActiveKindsCellsNotBuiltYetSaySoInTheirWords)
+// Print and preview on the MDFe tab reach its own cells (no cell "not available" any more): a manifest in typing is
+// named by both, and the window stays usable for the next one.
+TEST_F(SelecaoTest, TheActiveKindsPrintAndPreviewNameAManifestInTyping)
 {
     struct Caso {
         const char* nome;
         std::function<void(TF_eDoc_Nativo&)> facade;
-        QString mensagem;
     };
     const std::vector<Caso> casos = {
-        {"Imprime", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnImprime); },
-         QStringLiteral("Operação ainda não disponível: a impressão deste tipo de documento pelo gerenciador.")},
-        {"Preview", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); },
-         QStringLiteral("Operação ainda não disponível: a visualização deste tipo de documento pelo gerenciador.")},
+        {"Imprime", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnImprime); }},
+        {"Preview", [](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); }},
     };
+    const QString mensagem = QStringLiteral("Os Documentos 97401 não serão impressos pois não se encontram Autorizados, "
+                                            "Cancelados ou Denegados!");
     mdfe(97401);
     lista(16, {97401});
-    for (const Caso& c : casos)
-        session->dialogs.answer(ui::mrOk, c.mensagem);
+    for (std::size_t i = 0; i < casos.size(); ++i)
+        session->dialogs.answer(ui::mrOk, mensagem);
     QString tipo;
+    bool enabled = false;
     whileShown([&](TF_eDoc_Nativo& w) {
         tipo = w.documentoDaAba()->tipo();
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
-            try {
-                c.facade(w);
-            } catch (const ui::Abort&) {
-                // the silent end of a cell not built yet
-            }
+            c.facade(w);
         }
+        enabled = w.btnImprime->isEnabled() && w.btnPreview->isEnabled();
     });
     manager()->gerenciarMDFe();
     EXPECT_EQ(tipo, QStringLiteral("MDFe"));
-    QStringList esperadas;
-    for (const Caso& c : casos)
-        esperadas << c.mensagem;
-    EXPECT_EQ(mensagens(), esperadas);
+    EXPECT_EQ(mensagens(), QStringList(2, mensagem));
     EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_TRUE(enabled);
 }
 
 TEST_F(SelecaoTest, ARaisingWorkerReachesTheErrorWindowAndTheButtonsComeBack)

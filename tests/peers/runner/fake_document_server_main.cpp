@@ -12,6 +12,7 @@
 // as "cte/envia=lost:drop" for a send carried out whose reply is lost. Prints its address and the company
 // settings to use; runs until SIGINT or SIGTERM.
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_print.h"
 #include "tests/peers/runner/opcoes.h"
 #include "tests/peers/test_ca.h"
 #include <QCommandLineParser>
@@ -34,7 +35,11 @@ int main(int argc, char** argv)
     const QCommandLineOption usuario(QStringLiteral("usuario"), QStringLiteral("Account user."), QStringLiteral("usuario"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("TLS; the CA certificate goes to FOLDER/ca.pem."),
                                  QStringLiteral("folder"));
-    parser.addOptions({port, delimitador, cnpj, grupo, usuario, tls});
+    const QCommandLineOption impressoras(QStringLiteral("impressoras"),
+                                         QStringLiteral("Answers the prints (\"imprime\" of nfse, nfe, cte, mdfe) knowing the "
+                                                        "company's printers NAMES, separated by \";\"."),
+                                         QStringLiteral("names"));
+    parser.addOptions({port, delimitador, cnpj, grupo, usuario, tls, impressoras});
     runner::adicionarServidor(parser);
     parser.process(app);
     if (!parser.isSet(port) || !parser.isSet(cnpj) || !parser.isSet(grupo) || !parser.isSet(usuario)
@@ -56,6 +61,11 @@ int main(int argc, char** argv)
     const peers::ManagerAccount account{parser.value(cnpj), parser.value(grupo), parser.value(usuario),
                                         qEnvironmentVariable("FAKE_MANAGER_SENHA")};
     peers::FakeDocumentServer server(account, parser.value(delimitador), ca.get(), parser.value(port).toInt());
+    std::unique_ptr<peers::FakeImpressao> impressao;
+    if (parser.isSet(impressoras)) {
+        impressao = std::make_unique<peers::FakeImpressao>(server);
+        impressao->setImpressoras(parser.value(impressoras).split(u';', Qt::SkipEmptyParts));
+    }
     if (const QString erro = runner::aplicarServidor(parser, server); !erro.isEmpty()) {
         std::fprintf(stderr, "fake_document_server: %s\n", qPrintable(erro));
         return 2;
@@ -67,6 +77,9 @@ int main(int argc, char** argv)
                 qPrintable(server.delimitador()));
     std::fflush(stdout);
     runner::esperarSinal();
+    if (impressao)
+        for (const peers::FakeImpressao::Trabalho& t : impressao->trabalhos())
+            std::printf("printed: %s %s on \"%s\"\n", qPrintable(t.tipo), qPrintable(t.chave), qPrintable(t.impressora));
     for (const QString& problem : server.problems())
         std::printf("refused: %s\n", qPrintable(problem));
     return 0;

@@ -1,6 +1,11 @@
 // The native manager's CTe send and resolve, opened as the register's e&Doc press opens it, on a demo
 // database, against the fake tax authority on 127.0.0.1 (TLS, the test A1).
 #include "tests/edoc/native/envio_cte_fixture.h"
+#include "edoc/api/document_manager_factory.h"
+#include "platform/sys/desktop.h"
+#include "tests/edoc/abastecimento_janela.h"
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include "platform/db/query.h"
 #include "platform/ui/testing/cut_texts.h"
 #include "platform/db/traffic.h"
@@ -45,6 +50,49 @@ TEST_F(EnvioCTeTest, TheDemoCteIsSentOnceAndStoredAuthorisedWithItsDocument)
     EXPECT_EQ(campo(2, "forma_emissao"), QStringLiteral("1"));
     EXPECT_TRUE(campo(2, "arquivo_tx2").contains(k));
     expectFileStored(2);
+}
+
+// A received CTe whose stored XML is empty: its DACTE is drawn from the CTe component's own file of the key
+// (key + "-cte.xml"), which is stored on the CTe's row, and shown in the merged "Dactes…pdf".
+TEST_F(EnvioCTeTest, AReceivedCteIsFoundByItsOwnFileStoredOnItsRowAndPreviewed)
+{
+    const int id = copia();
+    naJanela({id}, [&](TF_eDoc_Nativo& w) { envia(w); });
+    ASSERT_EQ(campo(id, "situacao"), QStringLiteral("A"));
+    const QString k = chave(id);
+    const QString arquivo = QString::fromUtf8(tests::readFile(ambiente->arquivoAutorizado(k)));
+    ASSERT_FALSE(arquivo.isEmpty());
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET arquivo_cte = NULL WHERE id_cte = %1;"
+                        "INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, especie,"
+                        " id_nota_fiscal, importada, situacao, chave_acesso_nfe) VALUES (98301, 1, 301, 'CTe', %1, 1, 'F', '%2');"
+                        "INSERT INTO talmo_fis.mde_xmlnfe (chave, arquivo_zip_nome, arquivo_xml) VALUES ('%2', 'CTe%2', '')")
+             .arg(id)
+             .arg(k));
+    const auto semRecebida = qScopeGuard([this] {
+        exec(QStringLiteral("DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 98301;"
+                            "DELETE FROM talmo_fis.mde_xmlnfe"));
+    });
+    QTemporaryDir pasta;
+    edoctest::abastecimento::abridorDeTeste(pasta.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setOpenCommand({}); });
+    QStringList vistas;
+    session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+        auto& w = static_cast<TF_eDoc_Nativo&>(f);
+        edoctest::esperaStatusDaEntrada(w);
+        ui::testing::click(w.btnPreview);
+        vistas = linhas(w);
+        w.B_SairClick();
+    });
+    edoc::IImplementsEdocRef m = edoc::criarGerenciadorEdoc(1);
+    m->fncSetIdentificador(QStringLiteral("Ex_F_Nota_Entrada_Novo"));
+    m->gerenciarNFe(id);
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("Buscando documento eletrônico..."),
+                                   QStringLiteral("Realizando download da CT-e 301 ..."),
+                                   QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ...")}));
+    EXPECT_EQ(campo(id, "arquivo_cte"), arquivo);
+    EXPECT_TRUE(tests::readFile(QDir(pasta.path()).filePath(QStringLiteral("abertos"))).contains("/Dactes"));
+    const QString texto = edoctest::abastecimento::textoPdf(QDir(pasta.path()).filePath(QStringLiteral("aberto.pdf")));
+    EXPECT_TRUE(texto.contains(campo(id, "numero_protocolo"))) << texto.toStdString();
 }
 
 // Each CTe more in a send costs the same statements: the selection ticked again after the send, the lists and

@@ -20,11 +20,15 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/sys/desktop.h"
+#include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/fiscal/print_output.h"
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_print.h"
 #include "tests/sys/test_files.h"
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -719,78 +723,59 @@ QString grupos(const QString& chave)
 
 } // namespace
 
-// "Preview" and "Imprime" draw the DACTE of a CTe the server authorised from the file it stored (the key, the
-// protocol); an authorised CTe whose file is missing is named after the drawing. Nothing is asked of the server.
-TEST_F(ServidorCTeTest, PreviewAndPrintDrawTheDacteFromTheStoredFileAndNameTheCteWithoutOne)
+// "Preview" and "Imprime" ask the server, which holds the CTe, not the file stored here: the preview fetches the
+// PDF of each CTe and opens them merged as "Dactes…pdf" (a CTe the server does not hold is its red line and is
+// named in the closing box); the print goes to the server's default printer.
+TEST_F(ServidorCTeTest, PreviewAndPrintAskTheServerForTheCteItHolds)
 {
     const int id = copia();
-    const QString k = chave(id);
     naJanela({id}, [&](TF_eDoc& w) { envia(w); });
     ASSERT_EQ(situacao(id), QStringLiteral("A"));
-    // The fake files a bare record of the CTe; a real server answers the CTe of the text it took with its
-    // protocol, which is what the road stores.
-    const QString registro = campo(id, "arquivo_cte");
-    const qsizetype inicioProtocolo = registro.indexOf(QStringLiteral("<protCTe"));
-    ASSERT_GE(inicioProtocolo, 0) << registro.toStdString();
-    ASSERT_EQ(textosEnviados().size(), 1);
-    // the TX2 conversion of a CTe component of MS in homologation
-    tests::writeFile(tmp.filePath(QStringLiteral("servidores.ini")),
-                     "[UF]\r\nMS=MS\r\n[MS.2]\r\nQRCode=https://qrcode.example/ms/cte/qrCode\r\n");
-    fiscal::TspdCTe conversor;
-    conversor.LoadConfig(tests::writeFile(tmp.filePath(QStringLiteral("conversor.ini")),
-                                          "[Componente]\r\nAmbiente=1\r\nArquivoServidores=servidores.ini\r\n"));
-    conversor.setUF(QStringLiteral("MS"));
-    QString texto = textosEnviados().at(0); // the server's own settings follow the CTe's block
-    texto.truncate(texto.indexOf(QStringLiteral("salvarCTe")) + 9);
-    QString cte = conversor.GerarXMLporTX2(texto);
-    if (cte.startsWith(QStringLiteral("<?xml")))
-        cte = cte.mid(cte.indexOf(QStringLiteral("?>")) + 2);
-    {
-        db::Query grava(QStringLiteral("Q_GravaProc"));
-        grava.setSql(QStringLiteral("UPDATE talmo_fis.cte SET arquivo_cte = :XML WHERE id_cte = :ID"));
-        grava.paramByName(QStringLiteral("XML"))
-            .setAsString(QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">") + cte
-                         + registro.mid(inicioProtocolo));
-        grava.paramByName(QStringLiteral("ID")).setAsInteger(id);
-        grava.execSql();
-    }
-    const int semArquivo = copia();
-    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', arquivo_cte = NULL WHERE id_cte = %1").arg(semArquivo));
-    const QString aviso = QStringLiteral("Os Documentos %1 não serão impressos pois não têm o arquivo XML autorizado "
-                                         "gravado!\rOS outros Documentos Selecionados foram ")
-                              .arg(numero(semArquivo));
-    const int pedidosAntes = int(fake->requests().size());
-    QStringList vistos;
-    const QString pdf = tmp.filePath(QStringLiteral("dacte_servidor.pdf"));
-    naJanela({id, semArquivo}, [&](TF_eDoc& w) {
-        session->modal.once("F_Preview", [&](ui::Form& f) {
-            vistos = static_cast<frame::TF_Preview&>(f).document().texts();
-            f.close();
-        });
-        session->dialogs.answer(ui::mrOk, aviso + QStringLiteral("visualizados!"));
+    const QString k = chave(id);
+    const int alheio = copia();
+    exec(QStringLiteral("UPDATE talmo_fis.cte SET situacao = 'A', arquivo_cte = NULL WHERE id_cte = %1").arg(alheio));
+    peers::FakeImpressao impressao(*fake);
+    edoctest::abastecimento::abridorDeTeste(tmp.path());
+    edoctest::abastecimento::impressoraDeTeste(tmp.path());
+    const auto limpa = qScopeGuard([] {
+        sys::Desktop::setOpenCommand({});
+        sys::Desktop::setPrintCommand({});
+    });
+    QStringList vermelhas;
+    naJanela({id, alheio}, [&](TF_eDoc& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos %1 não foram gerados: veja o Progresso!\rOS outros "
+                                                         "Documentos Selecionados foram visualizados!")
+                                              .arg(numero(alheio)));
         ui::testing::click(w.btnPreview);
-        session->dialogs.answerPrintToFile(pdf).answer(ui::mrOk, aviso + QStringLiteral("impressos!"));
-        ui::testing::click(w.btnImprime);
         for (int i = 0; i < linhas(w).size(); ++i)
-            EXPECT_NE(w.RichProgresso_->lineColor(i), vermelhoServidor) << todas(w).toStdString();
+            if (w.RichProgresso_->lineColor(i) == vermelhoServidor)
+                vermelhas << linhas(w)[i];
     });
     EXPECT_EQ(session->dialogs.pending(), 0);
-    const QString protocolo = campo(id, "numero_protocolo");
-    ASSERT_FALSE(protocolo.isEmpty());
-    for (const QString& texto : {vistos.join(u'\n'), fiscaltest::pdfText(pdf).join(u'\n')}) {
-        EXPECT_TRUE(texto.contains(QStringLiteral("DACTE"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(grupos(k))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(protocolo)) << texto.toStdString();
-    }
-    // the window's opening asks its modes again; the print itself goes to no server operation
-    for (int i = pedidosAntes; i < int(fake->requests().size()); ++i)
-        EXPECT_NE(fake->requests()[i].operation, QStringLiteral("imprime"));
+    ASSERT_EQ(vermelhas.size(), 1) << vermelhas.join(u'|').toStdString();
+    EXPECT_TRUE(vermelhas[0].startsWith(QStringLiteral("DACTE do CTe %1 não gerado: ").arg(numero(alheio))))
+        << vermelhas[0].toStdString();
+    EXPECT_TRUE(tests::readFile(tmp.filePath(QStringLiteral("abertos"))).contains("/Dactes"));
+    EXPECT_EQ(edoctest::abastecimento::paginasPdf(tmp.filePath(QStringLiteral("aberto.pdf"))), 1);
+    EXPECT_TRUE(edoctest::abastecimento::textoPdf(tmp.filePath(QStringLiteral("aberto.pdf"))).contains(QStringLiteral("CTE ") + k));
+    EXPECT_EQ(impressao.pdfs(QStringLiteral("cte")), 1);
+
+    naJanela({id}, [&](TF_eDoc& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Documentos impressos na impressora padrão!"));
+        ui::testing::click(w.btnImprime);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    const auto trabalhos = impressao.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_EQ(trabalhos[0].chave, k);
+    EXPECT_EQ(trabalhos[0].impressora, QString());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("impresso.pdf")))); // nothing drawn here
 }
 
 namespace {
 
-// Nothing to draw: the print warns naming the CTe and why, no print dialog; the preview warns the same for an
-// authorised CTe without its file, and shows a CTe not yet authorised as its conference copy.
+// A CTe not yet authorised: the print warns naming the CTe and why, nothing asked of the server; the preview
+// shows its conference copy. (An authorised one is the server's to print, its file here or not: the test above.)
 struct CasoSemDacte {
     const char* nome;
     const char* situacao;
@@ -834,7 +819,6 @@ TEST_P(SemDacte, ThePrintRefusesWithTheReasonAndThePreviewShowsTheConferenceCopy
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemDacte,
-                         ::testing::Values(CasoSemDacte{"autorizadoSemArquivo", "A", "não têm o arquivo XML autorizado gravado", false},
-                                           CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados", true},
+                         ::testing::Values(CasoSemDacte{"emDigitacao", "D", "não se encontram Autorizados, Cancelados ou Denegados", true},
                                            CasoSemDacte{"emProcessamento", "P", "não se encontram Autorizados, Cancelados ou Denegados", true}),
                          [](const auto& info) { return std::string(info.param.nome); });

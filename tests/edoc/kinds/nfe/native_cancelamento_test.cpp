@@ -8,14 +8,18 @@
 #include "platform/ui/memo.h"
 #include "platform/ui/speed_button.h"
 #include "platform/xml/document.h"
+#include "platform/sys/desktop.h"
+#include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "tests/fiscal/nfe_nota.h"
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace cancelamento_nfe_test {
 
 using edoc::TF_eDoc_Nativo;
 using edoctest::EnvioCTeTest;
+namespace ab = edoctest::abastecimento;
 using edoctest::verde;
 using edoctest::vermelho;
 using fiscaltest::Nota;
@@ -307,9 +311,9 @@ TEST_F(CancelamentoNFeTest, ARegisteredCancellationWhoseStoreFailsStaysInProcess
 
 // ---- the cancelled DANFE
 
-// A cancelled note's DANFE is drawn only stamped "CANCELADA" with its cancellation's protocol (from the stored record),
-// and only for a note that asks for the stamp; without it the preview refuses the note and the print names it among
-// the documents not printed.
+// An authorised note previews as its DANFE in the merged "Danfe…pdf"; once cancelled (normal emission) it is a
+// pending note: previewed as its conference copy stamped "Documento", " ", "Cancelado" when its row asks for the
+// stamp; without it the preview refuses the note and the print names it among the documents not printed.
 TEST_F(CancelamentoNFeTest, ACancelledNotesDanfeIsStampedOrRefused)
 {
     const int id = autorizada(9501);
@@ -318,18 +322,11 @@ TEST_F(CancelamentoNFeTest, ACancelledNotesDanfeIsStampedOrRefused)
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = '%1' WHERE id_nota_fiscal = %2")
              .arg(QString(arquivo).replace(QLatin1Char('\''), QStringLiteral("''")))
              .arg(id));
-    const auto danfe = [&] {
-        QStringList textos;
-        naNFe(id, [&](TF_eDoc_Nativo& w) {
-            session->modal.once("F_Preview", [&](ui::Form& f) {
-                textos = static_cast<frame::TF_Preview&>(f).document().texts();
-                f.close();
-            });
-            ui::testing::click(w.btnPreview);
-        });
-        return textos.join(QLatin1Char('\n'));
-    };
-    const QString valida = danfe();
+    QTemporaryDir pasta;
+    ab::abridorDeTeste(pasta.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setOpenCommand({}); });
+    naNFe(id, [&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); });
+    const QString valida = ab::textoPdf(QDir(pasta.path()).filePath(QStringLiteral("aberto.pdf")));
     EXPECT_TRUE(valida.contains(QStringLiteral("DANFE"))) << valida.toStdString();
     EXPECT_FALSE(valida.contains(QStringLiteral("CANCELADA"))) << valida.toStdString();
 
@@ -338,19 +335,20 @@ TEST_F(CancelamentoNFeTest, ACancelledNotesDanfeIsStampedOrRefused)
         ui::testing::click(w.btnCancela);
     });
     ASSERT_EQ(nota(id, "situacao"), QStringLiteral("C"));
-    const QString protocolo = nota(id, "numero_protocolo_cancelamento");
-    ASSERT_FALSE(protocolo.isEmpty());
+    ASSERT_FALSE(nota(id, "numero_protocolo_cancelamento").isEmpty());
 
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = 1 WHERE id_nota_fiscal = %1").arg(id));
-    const QString carimbada = danfe();
-    EXPECT_TRUE(carimbada.contains(QStringLiteral("CANCELADA"))) << carimbada.toStdString();
-    // the registration's time in the emitter state's zone (MS), as the authorisation's
-    const QString registrado = fake.events(chave).value(0).dhRegEvento;
-    EXPECT_TRUE(carimbada.contains(protocolo + QLatin1Char(' ')
-                                   + QDateTime::fromString(registrado, Qt::ISODate)
-                                         .toOffsetFromUtc(-4 * 3600)
-                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))))
-        << registrado.toStdString() << "\n" << carimbada.toStdString();
+    QStringList carimbada;
+    naNFe(id, [&](TF_eDoc_Nativo& w) {
+        session->modal.once("TF_Preview", [&](ui::Form& f) {
+            carimbada = static_cast<frame::TF_Preview&>(f).document().texts();
+            f.close();
+        });
+        ui::testing::click(w.btnPreview);
+    });
+    EXPECT_TRUE(carimbada.contains(QStringLiteral("Cancelado"))) << carimbada.join('|').toStdString();
+    EXPECT_FALSE(carimbada.contains(QStringLiteral("Conferência"))) << carimbada.join('|').toStdString();
+    EXPECT_TRUE(carimbada.join(QLatin1Char('\n')).contains(QStringLiteral("9501")));
 
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET nfe_tarja_cancelada = NULL WHERE id_nota_fiscal = %1").arg(id));
     naNFe(id, [&](TF_eDoc_Nativo& w) {

@@ -14,6 +14,8 @@
 #include "platform/ui/tab_sheet.h"
 #include "platform/fiscal/print/fiscal_print.h"
 #include "platform/xml/document.h"
+#include "platform/sys/desktop.h"
+#include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "integrations/checkout/cielo_checkout.h"
 #include "tests/peers/fake_checkout_service.h"
@@ -22,12 +24,16 @@
 #include "tests/support/lock_wait.h"
 #include "tests/sys/test_files.h"
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <thread>
 
 namespace envio_nfe_test {
 
 using edoc::TF_eDoc_Nativo;
 using edoctest::EnvioCTeTest;
+namespace ab = edoctest::abastecimento;
 using edoctest::preto;
 using edoctest::verde;
 using edoctest::vermelho;
@@ -796,16 +802,14 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndTheConferenceCopy
     naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
     ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
     const QString chave = nota(id, "chave_acesso");
-    QStringList textos;
-    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) {
-        session->modal.once("F_Preview", [&](ui::Form& f) {
-            textos = static_cast<frame::TF_Preview&>(f).document().texts();
-            ui::testing::grab(&f, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_danfe_nfe.png")));
-            f.close();
-        });
-        ui::testing::click(w.btnPreview);
-    });
-    const QString todos = textos.join(QLatin1Char('\n'));
+    QTemporaryDir pasta;
+    ab::abridorDeTeste(pasta.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setOpenCommand({}); });
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); });
+    const QString aberto = QDir(pasta.path()).filePath(QStringLiteral("aberto.pdf"));
+    ab::paginaPng(aberto, QDir(QStringLiteral(CTE_BINARY_DIR)).filePath(QStringLiteral("gerenciador_danfe_nfe")));
+    EXPECT_TRUE(tests::readFile(QDir(pasta.path()).filePath(QStringLiteral("abertos"))).contains("/Danfe"));
+    const QString todos = ab::textoPdf(aberto).simplified();
     QStringList grupos;
     for (int i = 0; i < 44; i += 4)
         grupos << chave.mid(i, 4);
@@ -836,22 +840,191 @@ TEST_F(EnvioNFeTest, PreviewShowsTheDanfeOfTheAuthorisedNoteAndTheConferenceCopy
     EXPECT_TRUE(conferencia.join(QLatin1Char('\n')).contains(QStringLiteral("6401"))) << conferencia.join('|').toStdString();
     EXPECT_FALSE(conferencia.contains(QStringLiteral("SEM VALOR FISCAL")));
 
-    // in contingency (form 6) it is no pending note: named by both, no copy
+    // in contingency (form 6) it is no pending note: its DANFE is asked for, and without its XML both name it in red
     exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET forma_emissao = 6 WHERE id_nota_fiscal = %1").arg(digitacao));
     int copias = 0;
+    QStringList vermelhas;
     naJanelaNFe({digitacao}, [&](TF_eDoc_Nativo& w) {
         session->modal.on("F_Preview", [&](ui::Form& f) {
             ++copias;
             f.close();
         });
         for (int i = 0; i < 2; ++i)
-            session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6401 não serão impressos pois não se "
-                                                             "encontram Autorizados, Cancelados ou Denegados!"));
+            session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6401 não foram gerados: veja o Progresso!"));
+        w.RichProgresso_->clear();
         ui::testing::click(w.btnPreview);
         ui::testing::click(w.btnImprime);
+        for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
+            if (w.RichProgresso_->lineColor(i) == edoctest::vermelho)
+                vermelhas << w.RichProgresso_->lines()[i];
     });
     EXPECT_EQ(copias, 0);
     EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(vermelhas, QStringList(2, QStringLiteral("XML do documento 6401 não encontrado")));
+}
+
+// "Imprime" in direct mode: the DANFE of each authorised note on the window's printer; a cancelled note whose row
+// asks for the stamp reaches no DANFE but counts as printed, and when it is the last one its conference copy is
+// printed stamped "Documento", " ", "Cancelado". In PDF mode (IMPRIME_DOCUMENTO_PDF) the DANFEs are merged into
+// "Danfe" + ddMMyyyyhhmmss + ".pdf" for the print command on the default printer; with every note pending the
+// warning names none.
+TEST_F(EnvioNFeTest, TheDirectAndThePdfModesPrintTheAuthorisedNotesAndTheLastCancelledOneStamped)
+{
+    const int cancelada = copia(1430), a = copia(1431), b = copia(1432);
+    naJanelaNFe({a, b}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {a, b}); });
+    ASSERT_EQ(nota(a, "situacao"), QStringLiteral("A"));
+    ASSERT_EQ(nota(b, "situacao"), QStringLiteral("A"));
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'C', nfe_tarja_cancelada = 1 WHERE id_nota_fiscal = %1")
+             .arg(cancelada));
+    QTemporaryDir pasta;
+    ab::impressoraDeTeste(pasta.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setPrintCommand({}); });
+    const QString registro = QDir(pasta.path()).filePath(QStringLiteral("registro"));
+    const QString impresso = QDir(pasta.path()).filePath(QStringLiteral("impresso.pdf"));
+    // the notes on one shipment of their own, ticked on the shipment page (the notes' page takes the current row)
+    exec(QStringLiteral("INSERT INTO talmo_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (97990, 1)"));
+    const auto semRomaneio = qScopeGuard([this] {
+        exec(QStringLiteral("UPDATE talmo_mat.nota_saida SET sequencial_romaneio = NULL WHERE sequencial_romaneio = 97990;"
+                            "DELETE FROM talmo_ven.romaneio WHERE sequencial_romaneio = 97990"));
+    });
+    const auto imprime = [&](QList<int> ids, const QString& mensagem) {
+        QFile::remove(registro);
+        QFile::remove(impresso);
+        QStringList lista;
+        for (int id : ids)
+            lista << QString::number(id);
+        exec(QStringLiteral("UPDATE talmo_mat.nota_saida SET sequencial_romaneio = NULL WHERE sequencial_romaneio = 97990;"
+                            "UPDATE talmo_mat.nota_saida SET sequencial_romaneio = 97990 WHERE id_nota_fiscal IN (%1)")
+                 .arg(lista.join(u',')));
+        frame::LimpaClausulaIn(14);
+        frame::InsereClausulaIn(14, 97990);
+        session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            w.FNomeImpressora = QStringLiteral("HP");
+            w.b_SelecionarTodosClick();
+            session->dialogs.answer(ui::mrOk, mensagem);
+            ui::testing::click(w.btnImprime);
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(1)->gerenciarRomaneio();
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        return ab::textoPdf(impresso);
+    };
+    const QString impressos = QStringLiteral("Documentos impressos na impressora padrão!");
+
+    // the cancelled one alone: its stamped copy, no DANFE
+    const QString carimbada = imprime({cancelada}, impressos);
+    EXPECT_TRUE(carimbada.contains(QStringLiteral("Cancelado"))) << carimbada.toStdString();
+    EXPECT_FALSE(carimbada.contains(QStringLiteral("DOCUMENTO AUXILIAR"))) << carimbada.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(tests::readFile(registro)).startsWith(QStringLiteral("-d|HP|")));
+
+    // the cancelled one, then an authorised one: that DANFE only, the last row decides the stamp
+    const QString danfe = imprime({cancelada, a}, impressos);
+    EXPECT_EQ(ab::paginasPdf(impresso), 1);
+    EXPECT_TRUE(danfe.contains(nota(a, "numero_protocolo"))) << danfe.toStdString();
+    EXPECT_FALSE(danfe.contains(QStringLiteral("Cancelado")));
+    EXPECT_EQ(QString::fromUtf8(tests::readFile(registro)).count(QStringLiteral("-d|HP|")), 1);
+
+    // PDF mode: the two merged, on the default printer
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET imprime_documento_pdf = 1 WHERE id_nota_fiscal IN (%1, %2, %3)")
+             .arg(cancelada).arg(a).arg(b));
+    const QString unido = imprime({a, b}, impressos);
+    EXPECT_EQ(ab::paginasPdf(impresso), 2);
+    EXPECT_TRUE(unido.contains(nota(b, "numero_protocolo"))) << unido.toStdString();
+    const QStringList argumentos = QString::fromUtf8(tests::readFile(registro)).split(u'|', Qt::SkipEmptyParts);
+    ASSERT_EQ(argumentos.size(), 1) << argumentos.join(u'|').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/Danfe\\d{14}\\.pdf$")).match(argumentos[0]).hasMatch())
+        << argumentos[0].toStdString();
+
+    // PDF mode, every note pending: nothing printed, the warning's list empty
+    const int digitacao = copia(1433);
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET imprime_documento_pdf = 1 WHERE id_nota_fiscal = %1").arg(digitacao));
+    imprime({digitacao}, QStringLiteral("Os Documentos  não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                                        "Denegados!"));
+    EXPECT_FALSE(QFile::exists(registro));
+}
+
+// A received NFe on the purchase-note entry's DFe tab: "Exporta" writes the XML the authority handed out to the file
+// chosen (a cancelled dialog writes nothing and says nothing); "Preview" shows its DANFE in the merged "Danfe…pdf";
+// with an empty stored XML the component's own file of the key is drawn and stored on the note; a key the authority
+// has not handed out yet is said so.
+TEST_F(EnvioNFeTest, AReceivedNoteIsExportedToTheChosenFileAndPreviewedAsItsDanfe)
+{
+    const int id = copia(1420);
+    naJanelaNFe({id}, [&](TF_eDoc_Nativo& w) { enviaNotas(w, {id}); });
+    ASSERT_EQ(nota(id, "situacao"), QStringLiteral("A"));
+    const QString chave = nota(id, "chave_acesso");
+    const QString xml = nota(id, "arquivo_nfe");
+    exec(QStringLiteral("INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, especie,"
+                        " id_nota_fiscal, importada, situacao, chave_acesso_nfe) VALUES (98420, 1, 1420, 'NFe', %1, 1, 'F', '%2');"
+                        "INSERT INTO talmo_fis.mde_xmlnfe (chave, arquivo_zip_nome, arquivo_xml)"
+                        " SELECT '%2', 'NFe%2', arquivo_nfe FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1")
+             .arg(id)
+             .arg(chave));
+    const auto semRecebida = qScopeGuard([this] {
+        exec(QStringLiteral("DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 98420;"
+                            "DELETE FROM talmo_fis.mde_xmlnfe"));
+    });
+    QTemporaryDir pasta;
+    ab::abridorDeTeste(pasta.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setOpenCommand({}); });
+    const auto naRecebida = [&](const std::function<void(TF_eDoc_Nativo&)>& look) {
+        QStringList linhas;
+        session->modal.once("TF_eDoc_Nativo", [&](ui::Form& f) {
+            auto& w = static_cast<TF_eDoc_Nativo&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            look(w);
+            linhas = w.RichProgresso_->lines();
+            w.B_SairClick();
+        });
+        edoc::IImplementsEdocRef m = edoc::criarGerenciadorEdoc(1);
+        m->fncSetIdentificador(QStringLiteral("Ex_F_Nota_Entrada_Novo"));
+        m->gerenciarNFe(id);
+        return linhas;
+    };
+    const QString destino = QDir(pasta.path()).filePath(QStringLiteral("recebida.xml"));
+    QStringList linhas = naRecebida([&](TF_eDoc_Nativo& w) {
+        session->dialogs.answerSaveFile(destino);
+        ui::testing::click(w.btnExporta);
+    });
+    EXPECT_EQ(QString::fromUtf8(tests::readFile(destino)), xml);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Documento eletrônico salvo na pasta selecionada...")});
+    QFile::remove(destino);
+    linhas = naRecebida([&](TF_eDoc_Nativo& w) {
+        session->dialogs.answerSaveFile(QString());
+        ui::testing::click(w.btnExporta);
+    });
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_TRUE(linhas.join(QString()).isEmpty()) << linhas.join(u'|').toStdString();
+
+    linhas = naRecebida([&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnPreview); });
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("Buscando documentos eletrônicos..."),
+                                   QStringLiteral("Realizando download da NF-e 1420 ..."),
+                                   QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ...")}));
+    const QString aberto = QDir(pasta.path()).filePath(QStringLiteral("aberto.pdf"));
+    EXPECT_TRUE(ab::textoPdf(aberto).contains(nota(id, "numero_protocolo")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/Danfe\\d{14}\\.pdf\\n$"))
+                    .match(QString::fromUtf8(tests::readFile(QDir(pasta.path()).filePath(QStringLiteral("abertos")))))
+                    .hasMatch());
+
+    // the stored XML empty: the component's file of the key, stored on the note
+    exec(QStringLiteral("UPDATE talmo_fis.mde_xmlnfe SET arquivo_xml = '';"
+                        "UPDATE talmo_nfe.nota_fiscal SET arquivo_nfe = NULL WHERE id_nota_fiscal = %1").arg(id));
+    QFile::remove(aberto);
+    naRecebida([&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnImprime); });
+    EXPECT_TRUE(ab::textoPdf(aberto).contains(nota(id, "numero_protocolo")));
+    EXPECT_EQ(nota(id, "arquivo_nfe"), QString::fromUtf8(tests::readFile(QDir(ambiente->pastaXml()).filePath(chave + "-nfe.xml"))));
+
+    // not handed out yet
+    exec(QStringLiteral("DELETE FROM talmo_fis.mde_xmlnfe"));
+    linhas = naRecebida([&](TF_eDoc_Nativo& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
+        ui::testing::click(w.btnPreview);
+        ui::testing::click(w.btnExporta);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz...")});
 }
 
 // A note whose DANFE cannot be drawn (its stored file is no NFe): a red line names it and its cause, and the

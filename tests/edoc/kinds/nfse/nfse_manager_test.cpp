@@ -16,13 +16,17 @@
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
+#include "platform/sys/desktop.h"
+#include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/edoc/status_entrada.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_document_server_nfse.h"
+#include "tests/peers/fake_document_server_print.h"
 #include "tests/support/lock_wait.h"
 #include "tests/sys/test_files.h"
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -32,6 +36,7 @@ using peers::FakeDocumentServer;
 using peers::FakeNFSe;
 using Resultado = FakeNFSe::Resultado;
 using Script = FakeDocumentServer::Script;
+namespace ab = edoctest::abastecimento;
 
 const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
 const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
@@ -108,6 +113,14 @@ protected:
     static void envia(edoc::TF_eDoc_Base& w) { ui::testing::click(w.btnEnvia); }
     static void resolve(edoc::TF_eDoc_Base& w) { ui::testing::click(w.btnResolve); }
     static QString todas(edoc::TF_eDoc_Base& w) { return w.RichProgresso_->lines().join(u'\n'); }
+    static QStringList vermelhas(edoc::TF_eDoc_Base& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
+            if (w.RichProgresso_->lineColor(i) == vermelho)
+                out << w.RichProgresso_->lines()[i];
+        return out;
+    }
     QString nota(int id, const char* coluna)
     {
         return value(QStringLiteral("SELECT %1 FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %2").arg(QLatin1String(coluna)).arg(id));
@@ -378,6 +391,87 @@ TEST_P(NFSeManagerTest, AnAddressThatIsNotHttpIsNotFetched)
         EXPECT_THROW(edoc::NFSeManager(w).exportarXMLNota(QString(), pasta, 6501), std::runtime_error);
     });
     EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("/6501.xml")));
+}
+
+// "Imprime" on the NFSe tab: the server prints each authorised note (city, RPS, series, key; this window names
+// no server printer); a refusal is the note's red line and the closing words name it.
+TEST_P(NFSeManagerTest, ThePrintAsksTheServerToPrintTheNoteAndARefusalIsItsRedLine)
+{
+    servidor(1);
+    peers::FakeImpressao impressao(*fake);
+    noServidor(QStringLiteral("6501"), QStringLiteral("6501"));
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A', chave_acesso = 'NFSE6501CAMPOGRANDE' WHERE id_nota_fiscal = 6501"));
+    QStringList linhas;
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Documentos impressos na impressora padrão!"));
+        ui::testing::click(w.btnImprime);
+        fake->script(QStringLiteral("nfse"), QStringLiteral("imprime"),
+                     Script::exception(QStringLiteral("EImpressora"), QStringLiteral("Impressora fora de linha")));
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6501 não foram gerados: veja o Progresso!"));
+        w.RichProgresso_->clear();
+        ui::testing::click(w.btnImprime);
+        linhas = vermelhas(w);
+    });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    const auto trabalhos = impressao.trabalhos();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_EQ(trabalhos[0].chave, QStringLiteral("NFSE6501CAMPOGRANDE"));
+    EXPECT_EQ(trabalhos[0].impressora, QString());
+    EXPECT_EQ(trabalhos[0].quantidade, 1);
+    const QStringList impressoes = pedidos("imprime");
+    ASSERT_FALSE(impressoes.isEmpty());
+    EXPECT_TRUE(impressoes[0].contains(QStringLiteral("NomeCidade=CAMPO+GRANDE&NumRPS=6501&SerieRPS=1&ChaveNota=NFSE6501CAMPOGRANDE"
+                                                      "&Impressora=&ModoImpressao=Impressora&quantidade=1&Url=0")))
+        << impressoes[0].toStdString();
+    ASSERT_EQ(linhas.size(), 1) << linhas.join(u'|').toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("NFS-e 6501 não impressa: ")) && linhas[0].contains(QStringLiteral("Impressora fora de linha")))
+        << linhas[0].toStdString();
+}
+
+// "Preview" on the NFSe tab: the address the server answers is fetched into the note's PDF, merged into
+// "Danfe…pdf" and opened; an answer that is no address of the server, or a file that is no PDF, is the note's red
+// line and nothing is opened.
+TEST_P(NFSeManagerTest, ThePreviewFetchesTheNotesPdfFromTheServerAndRefusesAnythingElse)
+{
+    servidor(1);
+    peers::FakeImpressao impressao(*fake);
+    noServidor(QStringLiteral("6501"), QStringLiteral("6501"));
+    exec(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A', chave_acesso = 'NFSE6501CAMPOGRANDE' WHERE id_nota_fiscal = 6501"));
+    ab::abridorDeTeste(tmp.path());
+    const auto limpa = qScopeGuard([] { sys::Desktop::setOpenCommand({}); });
+    naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) { ui::testing::click(w.btnPreview); });
+    EXPECT_EQ(impressao.pdfs(QStringLiteral("nfse")), 1);
+    EXPECT_TRUE(tests::readFile(tmp.filePath(QStringLiteral("abertos"))).contains("/Danfe"));
+    EXPECT_TRUE(ab::textoPdf(tmp.filePath(QStringLiteral("aberto.pdf"))).contains(QStringLiteral("NFSE NFSE6501CAMPOGRANDE")));
+    QFile::remove(tmp.filePath(QStringLiteral("abertos")));
+
+    struct Caso {
+        const char* nome;
+        std::function<Script()> resposta;
+        const char* causa;
+    };
+    const Caso casos[] = {
+        {"texto", [] { return Script::reply(QStringLiteral("PDF gerado com sucesso")); }, "não respondeu o endereço de um PDF"},
+        {"outro host", [] { return Script::reply(QStringLiteral("http://192.0.2.10/arquivos/nfse.pdf")); }, "não é do servidor"},
+        {"esquema", [] { return Script::reply(QStringLiteral("file:///etc/passwd")); }, "não respondeu o endereço de um PDF"},
+        {"erro", [] { return Script::exception(QStringLiteral("EImpressao"), QStringLiteral("PDF indisponível")); }, "PDF indisponível"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList linhas;
+        fake->script(QStringLiteral("nfse"), QStringLiteral("imprime"), c.resposta());
+        naJanela(1, {6501}, [&](edoc::TF_eDoc_Base& w) {
+                session->dialogs.answer(ui::mrOk, QStringLiteral("Os Documentos 6501 não foram gerados: veja o Progresso!"));
+            w.RichProgresso_->clear();
+            ui::testing::click(w.btnPreview);
+            linhas = vermelhas(w);
+        });
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("NFS-e 6501 não impressa: ")) && linhas[0].contains(QString::fromUtf8(c.causa)))
+            << linhas[0].toStdString();
+        EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("abertos"))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Estradas, NFSeManagerTest,
