@@ -13,6 +13,7 @@
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include "tests/edoc/status_entrada.h"
 #include "tests/support/test_database.h"
+#include "tests/sys/test_files.h"
 #include <QColor>
 #include <QProcess>
 #include <QStringList>
@@ -77,6 +78,20 @@ protected:
         sys::setPrinterNamesSource({});
         qputenv("TMPDIR", oldTmp);
     }
+
+    // The installation's settings of this test (written in its folder); the document server's time-outs in
+    // seconds unless given. Put back by desfazerInstalacao.
+    void instalacao(int conexao = 2, int resposta = 2)
+    {
+        instalacao(QStringLiteral("[DocumentServer]\r\nConnectTimeout=%1\r\nReplyTimeout=%2\r\n").arg(conexao).arg(resposta));
+    }
+    void instalacao(const QString& texto)
+    {
+        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
+        qputenv("CTE_INSTALLATION_SETTINGS",
+                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")), texto.toUtf8()).toLocal8Bit());
+    }
+    void desfazerInstalacao() { qputenv("CTE_INSTALLATION_SETTINGS", oldSettings); }
 
     void exec(const QString& sql) { conn->execScript(sql); }
     QString value(const QString& sql)
@@ -156,6 +171,7 @@ protected:
     std::unique_ptr<ui::testing::ScriptedSession> session;
     QTemporaryDir tmp;
     QByteArray oldTmp;
+    QByteArray oldSettings;
 };
 
 } // namespace edoctest

@@ -175,9 +175,10 @@ TEST_F(EnvioServidorMDFe, ALostAnswerIsNeverPostedAgainEveryManifestOfTheBatchIs
             EXPECT_EQ(pedidos("consulta", chave(id)) >= 1, true);
             EXPECT_EQ(mdfe(id, "situacao"), QLatin1String(c.letra)) << textoLog().toStdString();
         }
-        if (QLatin1String(c.letra) == QLatin1String("P"))
+        if (QLatin1String(c.letra) == QLatin1String("P")) {
             EXPECT_EQ(cor(QStringLiteral("MDFe 601 ficou em Processamento sem a resposta do servidor")), vermelho)
                 << textoLog().toStdString();
+        }
     }
     // The batch the server never took: the resolve finds no handle and puts them back to typing, no discard.
     naJanela({601, 602}, [&](edoc::TF_eDoc& w) { resolve(w); });
