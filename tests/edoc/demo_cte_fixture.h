@@ -93,6 +93,20 @@ protected:
         qputenv("TMPDIR", oldTmp);
     }
 
+    // The installation's settings of this test (written in its folder); the document server's time-outs in
+    // seconds unless given. Put back by desfazerInstalacao.
+    void instalacao(int conexao = 2, int resposta = 2)
+    {
+        instalacao(QStringLiteral("[DocumentServer]\r\nConnectTimeout=%1\r\nReplyTimeout=%2\r\n").arg(conexao).arg(resposta));
+    }
+    void instalacao(const QString& texto)
+    {
+        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
+        qputenv("CTE_INSTALLATION_SETTINGS",
+                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")), texto.toUtf8()).toLocal8Bit());
+    }
+    void desfazerInstalacao() { qputenv("CTE_INSTALLATION_SETTINGS", oldSettings); }
+
     void exec(const QString& sql) { conn->execScript(sql); }
     QString value(const QString& sql)
     {
@@ -155,18 +169,6 @@ protected:
         edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
     }
 
-    // The installation's settings of this test: the document server's connections and replies time out in 2 s
-    // (a stalled server); the former settings back with restaurarAjustes().
-    void ajustesServidorCurtos()
-    {
-        ajustesAnteriores = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
-                    .toLocal8Bit());
-    }
-    void restaurarAjustes() { qputenv("CTE_INSTALLATION_SETTINGS", ajustesAnteriores); }
-
     static QStringList linhas(const ui::RichLog& log) { return log.lines(); }
     // The first log line holding a text and its colour; an invalid colour when none.
     static std::pair<QString, QColor> linha(const ui::RichLog& log, const QString& contem)
@@ -183,7 +185,7 @@ protected:
     std::unique_ptr<ui::testing::ScriptedSession> session;
     QTemporaryDir tmp;
     QByteArray oldTmp;
-    QByteArray ajustesAnteriores;
+    QByteArray oldSettings;
 };
 
 } // namespace edoctest

@@ -44,15 +44,10 @@ protected:
     void SetUp() override
     {
         abrirBanco(QStringLiteral("edoc_averbacao"));
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 QStringLiteral("[Integrations]\r\nConnectTimeout=2\r\nReplyTimeout=1\r\n"
-                                                "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n"
-                                                "[InsuranceEndorsement]\r\nAddress=%1\r\n")
-                                     .arg(insurer.address())
-                                     .toUtf8())
-                    .toLocal8Bit());
+        instalacao(QStringLiteral("[Integrations]\r\nConnectTimeout=2\r\nReplyTimeout=1\r\n"
+                                  "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n"
+                                  "[InsuranceEndorsement]\r\nAddress=%1\r\n")
+                       .arg(insurer.address()));
         insurer.setStall(std::chrono::milliseconds(3000));
         if (GetParam() == Janela::Nativa) {
             ambiente = std::make_unique<edoctest::AmbienteEnvio>(autoridade.baseUrl());
@@ -76,7 +71,7 @@ protected:
     {
         fecharSessao();
         edoc::setPastaConfiguracaoComponentes({});
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        desfazerInstalacao();
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_averbacao ON talmo_fis.mdfe_seguro_averbacao;"
                             "UPDATE talmo_fis.cte_seguro SET situacao_averbacao = 'C'"
                             " WHERE id_cte > 300 AND situacao_averbacao = 'P'"));
@@ -146,7 +141,6 @@ protected:
         ui::testing::click(w.btnAverbarSeguroManual);
     }
 
-    QByteArray oldSettings;
     peers::FakeInsurer insurer{QStringLiteral("averbacao.demo"), QStringLiteral("demo-averba-2026"),
                                QStringLiteral("ATM-DEMO-01")};
     peers::FakeTaxAuthority autoridade;

@@ -42,11 +42,7 @@ class ServidorCancelamento : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
     {
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=1\r\n")
-                    .toLocal8Bit());
+        instalacao(2, 1);
         abrirBanco(QStringLiteral("edoc_servidor_cancelamento"));
         fake = std::make_unique<FakeDocumentServer>(
             peers::ManagerAccount{kCnpj, QStringLiteral("GRUPO 1&A"), QStringLiteral("usuario.edoc"), kSenhaCancelamento},
@@ -65,7 +61,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        desfazerInstalacao();
         fake.reset();
         fecharBanco();
     }
@@ -119,7 +115,6 @@ protected:
         EXPECT_TRUE(campo(id, "usuario_cancelamento").isEmpty());
     }
 
-    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
 };
 

@@ -54,11 +54,7 @@ protected:
     void SetUp() override
     {
         // Replies time out in 2 s here (a stalled server).
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
-                    .toLocal8Bit());
+        instalacao();
         abrirBanco(QStringLiteral("edoc_servidor_cte"));
         fake = std::make_unique<FakeDocumentServer>(
             peers::ManagerAccount{kCnpjServidor, QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"), kSenhaServidor},
@@ -75,7 +71,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        desfazerInstalacao();
         EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         fake.reset();
         exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_servidor ON talmo_fis.cte"));
@@ -122,7 +118,6 @@ protected:
         return k.isEmpty() ? fake->count(kCteServidor, QLatin1String(operacao)) : fake->count(kCteServidor, QLatin1String(operacao), k);
     }
 
-    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
 };
 

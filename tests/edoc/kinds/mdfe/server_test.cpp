@@ -126,7 +126,44 @@ TEST_F(EnvioServidorMDFe, TheChecksRefuseBeforeAnyPost)
         EXPECT_EQ(cor(QStringLiteral("automática ativa no ManagerEdoc.")), vermelho) << textoLog().toStdString();
     EXPECT_EQ(cor(QStringLiteral("Atenção! Operação não permitida!")), vermelho) << textoLog().toStdString();
     EXPECT_EQ(mdfe(601, "situacao"), QStringLiteral("D"));
+    // the first manifest's shipment holds a note in processing (the demo's shipment 96250)
+    exec(edoctest::sqlMDFesDemoEmDigitacao() + QStringLiteral(";UPDATE talmo_fis.mdfe SET sequencial_romaneio = 96250"
+                                                               " WHERE id_mdfe = 601"));
+    fake->setAutomaticNumbering(QStringLiteral("mdfe"), QStringLiteral("0"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Atenção! Não foi possível transmitir MDFe: Documento 601\r"
+                                                     "Possui nota(s) em que a situação não está Autorizada, Cancelada ou Contingência."));
+    naJanela({601, 602}, [&](edoc::TF_eDoc& w) { envia(w); });
+    EXPECT_EQ(session->dialogs.pending(), 0);
+    EXPECT_EQ(mdfe(601, "situacao"), QStringLiteral("D"));
+    EXPECT_EQ(mdfe(602, "situacao"), QStringLiteral("D"));
     EXPECT_EQ(pedidos("envia"), 0);
+}
+
+TEST_F(EnvioServidorMDFe, TheDemoHoldsTheServerCompanysManifestsInEachState)
+{
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(id_mdfe || situacao || codigo_empresa, ',' ORDER BY id_mdfe)"
+                                   " FROM talmo_fis.mdfe WHERE id_mdfe BETWEEN 621 AND 625")),
+              QStringLiteral("621D2,622P2,623A2,624E2,625D2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.mdfe WHERE id_mdfe BETWEEN 621 AND 625"
+                                   " AND length(chave_acesso) = 44 AND substr(chave_acesso, 7, 14) = '11222333000262'")),
+              QStringLiteral("5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT numero_protocolo || '/' || numero_protocolo_encerramento FROM talmo_fis.mdfe"
+                                   " WHERE id_mdfe = 624")),
+              QStringLiteral("950260000000624/950260000010624"));
+    // every one carries the sale 2001, whose addressee has "FA" addresses; 625 only that
+    EXPECT_EQ(value(QStringLiteral("SELECT count(DISTINCT d.id_mdfe) FROM talmo_fis.mdfe_documento d"
+                                   " JOIN talmo_nfe.nota_fiscal n ON n.id_nota_fiscal = d.id_nota_fiscal"
+                                   " JOIN talmo_ven.entidade_email e ON e.id_entidade = n.id_entidade_dest AND e.tipo_mail = 'FA'"
+                                   " WHERE d.id_mdfe BETWEEN 621 AND 625")),
+              QStringLiteral("5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(c.id_mdfe || ':' || c.codigo_empresa, ',' ORDER BY c.id_mdfe) FROM"
+                                   " (SELECT d.id_mdfe, t.codigo_empresa FROM talmo_fis.mdfe_documento d"
+                                   " JOIN talmo_fis.cte t ON t.id_cte = d.id_cte WHERE d.id_mdfe BETWEEN 621 AND 625) c")),
+              QStringLiteral("621:2,622:2,623:2,624:2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT n.situacao FROM talmo_fis.mdfe m JOIN talmo_mat.nota_saida s"
+                                   " ON s.sequencial_romaneio = m.sequencial_romaneio JOIN talmo_nfe.nota_fiscal n"
+                                   " ON n.id_nota_fiscal = s.id_nota_fiscal WHERE m.id_mdfe = 625")),
+              QStringLiteral("P"));
 }
 
 TEST_F(EnvioServidorMDFe, AManifestAnotherStationTakesAfterTheCheckIsLeftOutOfTheBatch)
@@ -175,9 +212,10 @@ TEST_F(EnvioServidorMDFe, ALostAnswerIsNeverPostedAgainEveryManifestOfTheBatchIs
             EXPECT_EQ(pedidos("consulta", chave(id)) >= 1, true);
             EXPECT_EQ(mdfe(id, "situacao"), QLatin1String(c.letra)) << textoLog().toStdString();
         }
-        if (QLatin1String(c.letra) == QLatin1String("P"))
+        if (QLatin1String(c.letra) == QLatin1String("P")) {
             EXPECT_EQ(cor(QStringLiteral("MDFe 601 ficou em Processamento sem a resposta do servidor")), vermelho)
                 << textoLog().toStdString();
+        }
     }
     // The batch the server never took: the resolve finds no handle and puts them back to typing, no discard.
     naJanela({601, 602}, [&](edoc::TF_eDoc& w) { resolve(w); });

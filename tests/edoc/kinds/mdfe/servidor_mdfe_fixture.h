@@ -28,11 +28,7 @@ class ServidorMDFeTest : public DemoCTeTest {
 protected:
     void SetUp() override
     {
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
-                    .toLocal8Bit());
+        instalacao();
         abrirBanco(QStringLiteral("edoc_mdfe_servidor"));
         edoc::installWindows();
         abrirSessao();
@@ -49,7 +45,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        desfazerInstalacao();
         EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         fake.reset();
         fecharBanco();
@@ -115,7 +111,6 @@ protected:
 
     const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
     const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
-    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
     QStringList log;
     std::vector<std::pair<QString, QColor>> cores;

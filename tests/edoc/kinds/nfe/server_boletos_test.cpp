@@ -67,7 +67,7 @@ class BoletosServidorTest : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
     {
-        ajustesServidorCurtos();
+        instalacao();
         abrirBanco(QStringLiteral("edoc_boletos_servidor"));
         abrirSessao();
         exec(QStringLiteral("CALL pkg_talmo.set_empresa(1)"));
@@ -84,7 +84,7 @@ protected:
         edoc::boletosFaturamentoCreation().install({});
         finance::installWindows();
         fecharSessao();
-        restaurarAjustes();
+        desfazerInstalacao();
         fake.reset();
         fecharBanco();
     }

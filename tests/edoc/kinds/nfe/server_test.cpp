@@ -51,7 +51,7 @@ class NFeServidorTest : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
     {
-        ajustesServidorCurtos();
+        instalacao();
         abrirBanco(QStringLiteral("edoc_nfe_servidor"));
         edoc::criacaoCheckoutCartao() = [] { return std::make_unique<CheckoutDesligado>(); };
         edoc::installWindows();
@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        restaurarAjustes();
+        desfazerInstalacao();
         if (fake) {
             EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         }

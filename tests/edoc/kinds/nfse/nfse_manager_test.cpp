@@ -53,11 +53,7 @@ class NFSeManagerTest : public edoctest::DemoCTeTest, public ::testing::WithPara
 protected:
     void SetUp() override
     {
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
-                    .toLocal8Bit());
+        instalacao();
         abrirBanco(QStringLiteral("edoc_nfse"));
         edoc::installWindows();
         abrirSessao();
@@ -72,7 +68,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        desfazerInstalacao();
         if (fake)
             EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         fake.reset();
@@ -152,7 +148,6 @@ protected:
         fake->nfse().addNota(n);
     }
 
-    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
     int slipsSemImpressora = 0;
 };
