@@ -5,6 +5,7 @@
 #include "edoc/api/gerenciador_boletos.h"
 #include "edoc/api/implements_edoc.h"
 #include "edoc/conexao/conexao_manager.h"
+#include "edoc/kinds/nfce/status_nfce.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
 #include "platform/report/document.h"
@@ -600,6 +601,8 @@ public:
     virtual void gerenciaCancelamentoCTe(db::Query& selecao);
     virtual void restaurarSelecaoCTe();
     virtual void verificaSelecaoCancelamento(db::Query& selecao);
+    // The dialog, then each selected note not held by a return occurrence: cancelarNFeEletronica when the
+    // company uses NFe (UTILIZA_NFE), the printed note's cancellation otherwise; the selection ticked again.
     virtual void gerenciaCancelamento(db::Query& selecao);
     virtual void cancelarIntegracaoViagem();
     virtual void remarcarSelecaoNFe();
@@ -861,6 +864,8 @@ public:
     // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
     // its own; the shipment's reclassification posted once, after its first undo and before its commit.
     void btnDesfazerClick();
+    // Whether the undo stops at a shipment's closed consignment remittance (the server window: no).
+    virtual bool verificaRemessaFechadaAoDesfazer() const;
     // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
     // without the integration resource.
     void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
@@ -961,6 +966,13 @@ public:
     void cancelarNotaImpressa(int id_nota_fiscal);
     // The box of a failed cancellation of a printed note: here unless the installation is abroad (5860).
     virtual void avisaFalhaCancelamentoNotaImpressa();
+    // The note of the cancellation query may be cancelled electronically: authorised and in no MDFe in force;
+    // otherwise the warning and false.
+    bool nfeCancelavel(db::Query& nota, int id_nota_fiscal);
+    static QString avisoNFeNaoAutorizada();
+    // One note of gerenciaCancelamento when the company uses electronic notes (the window's road); the base
+    // has none (not available).
+    virtual void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso);
     // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
     // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
     // the package's translated message.
@@ -978,8 +990,15 @@ public:
     bool validarOperacaoNFe(const QString& operacao);
     // The batch of the selection and its answers; the last outcome. The base has none (not available).
     virtual frame::TRetornoManager enviarLoteNFe(db::Query& selecao);
-    // One outcome written by its letter; a "P" answer to an EPEC goes once more when reenvio allows it.
+    // One outcome written by its letter: "C" the cancelled row with its cancellation XML; "D" discarded at
+    // the server first; "A" (with its XML, when the window fetches one), "G", "D" and "P" in one transaction
+    // (the caller's when open); a "P" answer to an EPEC discarded and sent once more when reenvio allows it.
     void aplicarRetornoNFe(const frame::TRetornoManager& retorno, bool reenvio);
+    // The table's window steps. The authorised XML to store with "A" (none here: the native road stores its
+    // file itself); a note the server must forget (none here); the cancellation XML of a "C" (the answer's).
+    virtual QStringList xmlAutorizadoNFe(const frame::TRetornoManager& retorno);
+    virtual void descartarNFeNoServidor(const QString& chave);
+    virtual QString xmlCancelamentoNFe(const frame::TRetornoManager& retorno);
     // The single resend of a note after an EPEC answer; the base has none (not available).
     virtual frame::TRetornoManager enviarNFeUnica(const QString& id_nota, const QString& chave);
     // A note of normal emission takes the window's mode and contingency reason.
@@ -1001,8 +1020,10 @@ public:
     void capturarTransacaoCartao(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
-    // Trip monitoring of the shipments when the active list's company uses it with layout "T".
+    // Trip monitoring of the shipments when the active list's company uses it with one of the layouts of
+    // layoutsMonitoramentoAposEnvio ("T"; the server window "T" or "A").
     void enviarMonitoramentoViagemNFe();
+    virtual QStringList layoutsMonitoramentoAposEnvio() const;
 
     // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
     // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
@@ -1090,9 +1111,56 @@ public:
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
     // A late emission or a stand-by in the reply clears the coupon's offline-contingency flag.
     void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
-    // The coupon's print at the server after a send (kind "I") or a second copy ("R").
+    // The coupon's print after a send (kind "I") or a second copy ("R"): the NFe route's PDF fetched and
+    // opened; an NFCe by the point of sale's print form ("E" at its printer, "P" the print manager, kind "R";
+    // "L" the PDF fetched and printed here). The server's reply for "E" and "P", else empty; failures raise.
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);
+    // The coupon's second copy by the point of sale's print form.
+    void ImprimirNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
+    // The document's PDF from the server (the route of the key's model) opened.
+    void PreviewNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
+
+    // --- the point of sale's emission modes and service status, both windows (edoc/kinds/nfce; no caller in
+    // this library) ---
+    // The status texts read (a failure raised plain); the NFe's left empty when its certificate expired (the
+    // panel shows it). The box gets the reply.
+    TStatusNFCe ConsultarStatusNFCe(ui::RichLog* mmFita);
+    TStatusNFCe ConsultarStatusNFe(ui::RichLog* mmFita);
+    // The server answers the NFCe mode request without an error.
+    bool verificarManagerAtivoNFCe();
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    // Mode changes at the server ("1", "5" FSDA, "9" 10; "FS-DA" as "FSDA"); a failure is an error box, never
+    // raised.
+    void SetarModoManagerNFCe(const QString& modo);
+    void AlterarModoNFeParametros(const QString& modo);
+    QString ConsultarStatusNFeParametros(QString retornoAnterior = {});
+    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status = {}) const;
+    // The active terminals of the company in the emission type (no contingency date for none) and one log row
+    // per active online terminal, on "conexaoPDV" (tcDBE) or "Data_Base".
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
+                               TTipoConexao TipoConexao);
+    // The configured reasons (";"-separated, blank pieces dropped) added to the combo, none selected.
+    void CarregarMotivosContingenciaNFCe(ui::ComboBox* Combo);
+
+    // --- CF-e SAT, both windows (edoc/kinds/sat) ---
+    // The native window sends nothing (an empty answer); the server window sends through TSAT.
+    virtual frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita,
+                                                const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    // The SAT asked first: authorised or cancelled there is written here (true); unknown there goes back to
+    // typing and is sent again (true when that send is authorised); held there in another state is logged,
+    // never sent again (false).
+    bool ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // An authorised coupon cancelled at the SAT: its row locked and read again, the cash closing checked and
+    // the coupon "C" in a transaction the SAT's answer commits ("C") or rolls back. A lost answer is asked by
+    // query, never posted again.
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
 
     // --- queued e-mails of a shipment's notes (another process sends the queue) ---
     // The carrier's notification per address for every 10 notes of each shipment of the selection's
@@ -1100,6 +1168,9 @@ public:
     // (EnviarEmailTransportadora and enviarArquivoExpedicaoEmail are declared with the workers.)
     // The DANFE PDF of an authorised XML into arquivoPdf for an attachment; false: this window attaches none.
     virtual bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf);
+    // Whether the carrier's notification carries the notes' files (the server window attaches none: no XML file
+    // written, no notificacao_anexo row).
+    virtual bool anexaNotasEmailTransportadora() const;
     // The expedition file of one invoice in its customer's layout, queued once per "FA" address.
     void gerarArquivoExpedicao(db::Dataset& campos, const QString& numero_documento, double codigo_empresa,
                                double id_layout, double id_nota_fiscal, double id_entidade_dest);

@@ -393,10 +393,10 @@ frame::TRetornoManager interpretarRetornoNFCe(const QString& retorno, const QStr
     if (emissao == QLatin1String("FS-DA"))
         contingencia = maiusculo.contains(QLatin1String("REGISTRADA")) && maiusculo.contains(QLatin1String("999"));
     else if (emissao == QLatin1String("DPEC"))
-        contingencia = retorno.contains(QLatin1String("DPEC")) && retorno.contains(QLatin1String("124"))
-                       && retorno.contains(QLatin1String("RECEBIDO"));
+        contingencia = maiusculo.contains(QLatin1String("DPEC")) && maiusculo.contains(QLatin1String("124"))
+                       && maiusculo.contains(QLatin1String("RECEBIDO"));
     else if (emissao == QLatin1String("OFFLINE"))
-        contingencia = retorno.contains(QLatin1String("REGISTRADA"));
+        contingencia = maiusculo.contains(QLatin1String("REGISTRADA"));
     else if (emissao == QLatin1String("FSDA") || emissao == QLatin1String("Contingencia Offline"))
         contingencia = true;
 
@@ -508,8 +508,9 @@ bool validarSituacaoEnvioNFCe(const QString& situacao, const QString& acao, cons
 
 namespace {
 
+// lido: the coupon as the caller read it (Q_NFCe), else read here.
 frame::TRetornoManager enviar(TF_eDoc_Base& janela, ui::RichLog* mmFita, const TFormaEmissao& emissao, double idCupom,
-                              TTipoEnvioNFCe tipo)
+                              TTipoEnvioNFCe tipo, const CupomNFCe* lido = nullptr)
 {
     const bool nfce = tipo == teNFCE;
     const RotaNFCe rota = rotaNFCe(tipo);
@@ -536,7 +537,8 @@ frame::TRetornoManager enviar(TF_eDoc_Base& janela, ui::RichLog* mmFita, const T
         log(QStringLiteral("Início do Envio da %1 a SEFAZ").arg(rota.palavra));
         log(QStringLiteral(" "));
 
-        const CupomNFCe cupom = lerCupom(idCupom);
+        // the key and number as read before: only the conditional update below decides who sends it
+        const CupomNFCe cupom = lido ? *lido : lerCupom(idCupom);
         if (!marcarNFCeEmProcessamento(idCupom))
             falha(QStringLiteral("Atenção! A %1 %2 não foi enviada: ela não está mais em Digitação (outra estação a "
                                  "transmitiu).")
@@ -643,10 +645,8 @@ bool TF_eDoc_Base::EnviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaE
     if (!validarSituacaoEnvioNFCe(cupom.situacao, QStringLiteral("E"), FormaEmissaoSelecionada))
         return false;
     frame::TRetornoManager R;
-    if (TipoEnvio == TeNFE)
-        R = enviarNFePDVManager(*this, mmFita, FormaEmissaoSelecionada, idCupom);
-    else if (TipoEnvio == teNFCE)
-        R = enviarNFCeManager(*this, mmFita, FormaEmissaoSelecionada, idCupom);
+    if (TipoEnvio == TeNFE || TipoEnvio == teNFCE)
+        R = enviar(*this, mmFita, FormaEmissaoSelecionada, idCupom, TipoEnvio, &cupom);
     if (R.descricaoRetorno.contains(QLatin1String("Exception")))
         return false;
     const QString situacao = lerCupom(idCupom).situacao;
@@ -837,12 +837,6 @@ void TF_eDoc_Base::RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mm
         log(QStringLiteral("  Não foi possível recuperar o xml."));
     }
     log(kHifens);
-}
-
-QString TF_eDoc_Base::ImprimirNFe_NFCeManagerEdoc(const QString&, const QString&, TTipoEnvioNFCe, const QString&)
-{
-    // the coupon's print comes with its print operations
-    return {};
 }
 
 } // namespace edoc

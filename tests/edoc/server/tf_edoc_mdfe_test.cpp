@@ -1,4 +1,5 @@
 // The document-server manager's MDFe tab: the service status, against the fake document server on 127.0.0.1.
+#include "platform/ui/rich_log.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
