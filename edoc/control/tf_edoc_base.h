@@ -964,8 +964,6 @@ public:
                                    const QString& xmlDestinatario, int id_nota_fiscal);
     // A printed note of a company without electronic invoices: the database's cancellation alone.
     void cancelarNotaImpressa(int id_nota_fiscal);
-    // The box of a failed cancellation of a printed note: here unless the installation is abroad (5860).
-    virtual void avisaFalhaCancelamentoNotaImpressa();
     // The note of the cancellation query may be cancelled electronically: authorised and in no MDFe in force;
     // otherwise the warning and false.
     bool nfeCancelavel(db::Query& nota, int id_nota_fiscal);
@@ -973,6 +971,8 @@ public:
     // One note of gerenciaCancelamento when the company uses electronic notes (the window's road); the base
     // has none (not available).
     virtual void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso);
+    // The box of a failed cancellation of a printed note: here unless the installation is abroad (5860).
+    virtual void avisaFalhaCancelamentoNotaImpressa();
     // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
     // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
     // the package's translated message.

@@ -22,6 +22,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/rich_log.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <optional>
 #include <stdexcept>
@@ -193,11 +194,17 @@ void EnvioMDFeServidor::enviarLoteMDFe(const QList<MDFeSelecionado>& mdfes)
             chaves << m.chave;
     } else {
         for (const QString& linha : linhasDaResposta(retorno)) {
-            // A contingency line starts with its key; the others with a field before it.
+            // A contingency line starts with its key; the others with a field before it. Where that field is not a
+            // key and the other is (a batch number with "999" in it), the other.
             const bool contingencia =
                 linha.contains(QLatin1String("999")) || linha.toUpper().contains(QStringLiteral("CONTINGÊNCIA"));
-            const QString resto = contingencia ? linha : linha.section(s.delimitador, 1);
-            const QString chave = resto.section(s.delimitador, 0, 0).trimmed();
+            static const QRegularExpression chave44(QStringLiteral("^[0-9]{44}$"));
+            const QString primeiro = linha.section(s.delimitador, 0, 0).trimmed();
+            const QString segundo = linha.section(s.delimitador, 1, 1).trimmed();
+            QString chave = contingencia ? primeiro : segundo;
+            const QString outra = contingencia ? segundo : primeiro;
+            if (!chave44.match(chave).hasMatch() && chave44.match(outra).hasMatch())
+                chave = outra;
             if (!chave.isEmpty() && !chaves.contains(chave))
                 chaves << chave;
         }

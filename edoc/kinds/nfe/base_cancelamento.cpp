@@ -255,14 +255,6 @@ void TF_eDoc_Base::cancelarNotaImpressa(int id_nota_fiscal)
     }
 }
 
-void TF_eDoc_Base::avisaFalhaCancelamentoNotaImpressa()
-{
-    if (frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860)
-        ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
-                                      "em vermelho no campo \"\"Progresso\"\" !"),
-                       ui::mtError, ui::mbOK);
-}
-
 void TF_eDoc_Base::gerenciaCancelamento(db::Query& selecao)
 {
     abrirParametrosVendas(codigoEmpresaAtiva());
@@ -289,6 +281,14 @@ void TF_eDoc_Base::gerenciaCancelamento(db::Query& selecao)
             cancelarNotaImpressa(id);
     }
     remarcarSelecaoNFe();
+}
+
+void TF_eDoc_Base::avisaFalhaCancelamentoNotaImpressa()
+{
+    if (frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860)
+        ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
+                                      "em vermelho no campo \"\"Progresso\"\" !"),
+                       ui::mtError, ui::mbOK);
 }
 
 void TF_eDoc_Base::remarcarSelecaoNFe() { remarcarSelecao(*Q_NFeSelecionada_, QStringLiteral("ID_NOTA_FISCAL")); }

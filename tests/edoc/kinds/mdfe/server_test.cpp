@@ -1,5 +1,6 @@
 // The document-server manager's MDFe send, resolve, discard, mode switch, e-mail and XML export on the demo
 // manifests 601 and 602, against the fake document server on 127.0.0.1.
+#include "platform/db/connection.h"
 #include "platform/ui/button.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -53,6 +56,15 @@ TEST_F(EnvioServidorMDFe, ABatchOfTwoIsPostedOnceEachManifestConsultedByItsKeyAn
     }
     EXPECT_EQ(auditoria("Retorno MDFE - "), retornos + 1);
     EXPECT_EQ(auditoria("Consulta MDFE - "), consultas + 2);
+}
+
+TEST_F(EnvioServidorMDFe, ABatchNumberWith999IsNotTakenForTheKey)
+{
+    // the answer's lines start "1999|key|…": the contingency rule would take the batch number for the key
+    exec(QStringLiteral("SELECT setval('talmo_fis.sq_mdfe_numero_lote', 1998)"));
+    naJanela({601}, [&](edoc::TF_eDoc& w) { envia(w); });
+    EXPECT_EQ(pedidos("consulta", chave(601)), 2) << textoLog().toStdString();
+    EXPECT_EQ(mdfe(601, "situacao"), QStringLiteral("A")) << textoLog().toStdString();
 }
 
 TEST_F(EnvioServidorMDFe, EachAnswerOfTheServerGivesItsLetterAndColour)
@@ -115,6 +127,28 @@ TEST_F(EnvioServidorMDFe, TheChecksRefuseBeforeAnyPost)
     EXPECT_EQ(cor(QStringLiteral("Atenção! Operação não permitida!")), vermelho) << textoLog().toStdString();
     EXPECT_EQ(mdfe(601, "situacao"), QStringLiteral("D"));
     EXPECT_EQ(pedidos("envia"), 0);
+}
+
+TEST_F(EnvioServidorMDFe, AManifestAnotherStationTakesAfterTheCheckIsLeftOutOfTheBatch)
+{
+    // the other station takes 602 (uncommitted when this one checks; committed while this one takes it)
+    db::Connection outra(QStringLiteral("dbname=") + edoctest::bancoDemo(QStringLiteral("edoc_mdfe_servidor")));
+    outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_fis.mdfe SET situacao = 'P', usuario_transmissao = 'OUTRA'"
+                                    " WHERE id_mdfe = 602 AND situacao = 'D'"));
+    naJanela({601, 602}, [&](edoc::TF_eDoc& w) {
+        std::thread estacao([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            outra.execScript(QStringLiteral("COMMIT"));
+        });
+        envia(w);
+        estacao.join();
+    });
+    EXPECT_EQ(cor(QStringLiteral("MDFe 602 não foi enviado")), vermelho) << textoLog().toStdString();
+    EXPECT_EQ(pedidos("envia"), 1);
+    EXPECT_EQ(mdfe(601, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(mdfe(602, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(mdfe(602, "usuario_transmissao"), QStringLiteral("OUTRA"));
+    EXPECT_FALSE(fake->mdfe().tem(chave(602)));
 }
 
 TEST_F(EnvioServidorMDFe, ALostAnswerIsNeverPostedAgainEveryManifestOfTheBatchIsConsulted)
