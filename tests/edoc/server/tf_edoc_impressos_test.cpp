@@ -1,6 +1,7 @@
 // The document-server manager's prints of the base, proved through this window: the freight letters (its
 // imprimeCartaFrete and the printing dialog it opens), the fuel orders without data, and the pre-printed
 // invoices of a company without NFe with their cancellation and this window's own words.
+#include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/dialogs/tf_reimpressao_carta_frete.h"
 #include "edoc/printing/tf_edoc_impressao_documentos.h"
 #include "frame/print/tf_preview.h"
@@ -9,9 +10,11 @@
 #include "platform/sys/printer_forms.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/label.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
 #include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/notas_pre_impressas_cenario.h"
 #include "tests/edoc/server/servidor_fixture.h"
@@ -314,12 +317,26 @@ TEST_F(ImpressosServidorTest, PrePrintedCancellationOfAPrintedNoteAndOfATypingNo
 {
     notaDe(97601, 97001, "A");
     notaDe(97602, 97001);
+    // "Integral" on the printed note: the question, this window's dialog confirmed with its justification,
+    // the cancellation loop's printed-note branch
     naNota(97601, [&](TF_eDoc& w) {
         pi::seleciona(w, {97601});
-        // the dialog's data: confirmed, with its justification
+        w.habilitaControlesImpressao(true, false);
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"));
+        session->modal.once("TF_eDocCancelamento", [&](ui::Form& f) {
+            auto& d = dynamic_cast<edoc::TF_eDocCancelamentoBase&>(f);
+            EXPECT_EQ(d.imprime, 0);
+            d.MemoJustificativaCancelamento->setText(QStringLiteral("Formulário impresso com defeito na impressora"));
+            ui::testing::click(d.B_OK);
+        });
+        ui::testing::click(w.BtnCancelaIntegral);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+    // the typing note: the printed-note branch's warning, nothing cancelled
+    naNota(97602, [&](TF_eDoc& w) {
+        pi::seleciona(w, {97602});
         w.dadosCancelamento(QStringLiteral("Formulário impresso com defeito na impressora"), QStringLiteral("1"), 1, 0,
                             0, true);
-        w.cancelarNotaImpressa(97601);
         session->dialogs.answer(ui::mrOk,
                                 QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na "
                                                "situação \"Impressa\"!"));
