@@ -473,9 +473,18 @@ public:
     // CTe grid into list 16, the transport-document printing dialog (owned by this window, in its global
     // while shown, released however it ends), then the freight letters' entry notes.
     void btnDocumentosClick();
-    // The CTe, trip and MDFe tabs' cell of it. The notes' documents (duplicates, slips, vouchers) and the
-    // remittance service come with the bank slips: until then the other tabs' cell says it is not available.
+    // The CTe, trip and MDFe tabs' cell of it.
     void imprimirDocumentosTransporte();
+    // The notes' tabs' cell (edoc/kinds/nfe/documentos_notas.cpp): with the default account's remittance
+    // service only its inclusion; otherwise, the selection accepted first, the duplicates (standard or the
+    // customer routine IMPRIME_DUPLICATA names), the bank slips, the return voucher, the pending stubs and
+    // the pallet voucher, each previewed; lists 7, 8 and 9 emptied before and after.
+    void imprimirDocumentosNotas();
+    // The duplicate SQL for the first row of Q_Documentos_Financeiros (kept in sql_impressao_duplicata).
+    QString escolheSqlDuplicata(db::Dataset& documentos);
+    // No open receivable title linked to the exit notes of list 9.
+    bool titulosBaixados();
+    QString sql_impressao_duplicata;
     // "Termo Compromisso" (shipment tab): the commitment-term template of the sales parameters printed without
     // the template window for the shipments of the ticked notes (one "SEQUENCIAL_ROMANEIO" parameter, the
     // numbers one per line); without a template the warning and a silent abort.
@@ -589,6 +598,8 @@ public:
     virtual void gerenciaCancelamentoCTe(db::Query& selecao);
     virtual void restaurarSelecaoCTe();
     virtual void verificaSelecaoCancelamento(db::Query& selecao);
+    // The dialog, then each selected note not held by a return occurrence: cancelarNFeEletronica when the
+    // company uses NFe (UTILIZA_NFE), the printed note's cancellation otherwise; the selection ticked again.
     virtual void gerenciaCancelamento(db::Query& selecao);
     virtual void cancelarIntegracaoViagem();
     virtual void remarcarSelecaoNFe();
@@ -948,6 +959,13 @@ public:
                                    const QString& xmlDestinatario, int id_nota_fiscal);
     // A printed note of a company without electronic invoices: the database's cancellation alone.
     void cancelarNotaImpressa(int id_nota_fiscal);
+    // The note of the cancellation query may be cancelled electronically: authorised and in no MDFe in force;
+    // otherwise the warning and false.
+    bool nfeCancelavel(db::Query& nota, int id_nota_fiscal);
+    static QString avisoNFeNaoAutorizada();
+    // One note of gerenciaCancelamento when the company uses electronic notes (the window's road); the base
+    // has none (not available).
+    virtual void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso);
     // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
     // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
     // the package's translated message.
@@ -965,8 +983,15 @@ public:
     bool validarOperacaoNFe(const QString& operacao);
     // The batch of the selection and its answers; the last outcome. The base has none (not available).
     virtual frame::TRetornoManager enviarLoteNFe(db::Query& selecao);
-    // One outcome written by its letter; a "P" answer to an EPEC goes once more when reenvio allows it.
+    // One outcome written by its letter: "C" the cancelled row with its cancellation XML; "D" discarded at
+    // the server first; "A" (with its XML, when the window fetches one), "G", "D" and "P" in one transaction
+    // (the caller's when open); a "P" answer to an EPEC discarded and sent once more when reenvio allows it.
     void aplicarRetornoNFe(const frame::TRetornoManager& retorno, bool reenvio);
+    // The table's window steps. The authorised XML to store with "A" (none here: the native road stores its
+    // file itself); a note the server must forget (none here); the cancellation XML of a "C" (the answer's).
+    virtual QStringList xmlAutorizadoNFe(const frame::TRetornoManager& retorno);
+    virtual void descartarNFeNoServidor(const QString& chave);
+    virtual QString xmlCancelamentoNFe(const frame::TRetornoManager& retorno);
     // The single resend of a note after an EPEC answer; the base has none (not available).
     virtual frame::TRetornoManager enviarNFeUnica(const QString& id_nota, const QString& chave);
     // A note of normal emission takes the window's mode and contingency reason.

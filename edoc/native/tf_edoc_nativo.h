@@ -133,9 +133,8 @@ public:
                         const QString& numero, double entidade);
 
     // --- NFe cancellation through spdNFe (the consumer note's through spdNFCe) ---
-    // The dialog, then each selected note not held by a return occurrence: the event when the company uses
-    // NFe (UTILIZA_NFE), the printed note's cancellation otherwise; the selection ticked again.
-    void gerenciaCancelamento(db::Query& selecao) override;
+    // The per-note step of the base's gerenciaCancelamento: cancelarNFeNativo.
+    void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso) override;
     // One note: authorised and not in a valid MDFe, "P" while its event is out, the package, the event and the
     // cancelled row in one transaction; a lost answer leaves it "P" for the resolve.
     void cancelarNFeNativo(int id_nota_fiscal);

@@ -207,12 +207,6 @@ TF_eDoc_Base::DadosCancelamento& TF_eDoc::cancelamento()
     return dados;
 }
 
-
-frame::TRetornoManager TF_eDoc::validaRetornoCancelamento(const frame::TRetornoManager&, double, const QString&)
-{
-    indisponivel(QStringLiteral("validaRetornoCancelamento"));
-}
-
 db::Query& TF_eDoc::Q_NotaFiscal() { return notaFiscalPreImpressa(); }
 
 db::Query& TF_eDoc::Q_ItemNota() { return itensNotaPreImpressa(); }

@@ -96,9 +96,9 @@ public:
                                const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
                                TTipoConexao TipoConexao);
 
-    // The server NFe cancellation's reply; comes with the NFe through the document server.
-    frame::TRetornoManager validaRetornoCancelamento(const frame::TRetornoManager& retorno, double id_nota,
-                                                     const QString& chave_acesso);
+    // A cancellation reply: what follows its second delimiter becomes the last cancellation message; the note
+    // consulted at the server afresh is returned.
+    frame::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
 
     // --- CTe through the document server ---
     // The send (enviarCTeFacade): the checks, the CTe status refreshed for a selection with rows, the
@@ -178,9 +178,30 @@ public:
     // The authorised XML: the answer's, else GET nfe/xml (an error answer gives two blanks; a failed request
     // raises " Falha ao obter o XML da NFe!" + CR + the message).
     QString buscarXMLNFeManager(const frame::TRetornoManager& retorno);
-    // An answer by its letter: "D" discarded on the server first; "A" with its XML (blanks only into an empty
-    // column) in one transaction; a "P" of an EPEC discarded and resent once when reenvio allows it.
-    void aplicarRetornoNFeManager(const frame::TRetornoManager& retorno, bool reenvio);
+    // The steps of the base's answer table on this road: the authorised XML of buscarXMLNFeManager (its
+    // blanks only into an empty column), the discard, the server's cancellation XML.
+    QStringList xmlAutorizadoNFe(const frame::TRetornoManager& retorno) override;
+    void descartarNFeNoServidor(const QString& chave) override;
+    QString xmlCancelamentoNFe(const frame::TRetornoManager& retorno) override;
+    // The cancellation event the server keeps of a note ("xmlcancdestinatario" without its frame, cut after
+    // "</procCancNFe>"); empty after any failure.
+    QString buscarXMLCancelamentoNFeManager(const QString& chave);
+    // One authorised note cancelled through the server (gerenciaCancelamento's step): taken "A" to "P" (another
+    // station's cancellation meanwhile refuses this one), the database's cancellation, POST nfe/cancela once
+    // (nfse/cancela on the service notes' tab); committed only when the fresh consultation says "C", with the
+    // server's cancellation XML and the Supplier Pay cancellation; otherwise rolled back, the note "P". A lost
+    // reply is looked up: a "C" is applied, anything else rolls back and leaves the note "P" for the resolve.
+    void cancelarNFeManager(const QString& chave, int id_nota);
+    void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso) override;
+    // The recipient's "FA" addresses, one POST nfe/email each ("NOTA FISCAL ELETRÔNICA : " + number); a refused
+    // address is a red line and the next follows. Nothing after a send (the server mails it itself).
+    void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao) override;
+    void enviarEmailNFeManager(const QString& chave, const QString& nome, const QString& numero, double entidade);
+    // An entity's billing ("FA") addresses, each once, in order.
+    static QStringList emailsFaturamento(double id_entidade);
+    // POST tipo + "/email" for one address: the seven lines encoded together as one text; the reply unchecked.
+    QString postarEmailManager(const QString& tipo, const QString& email, const QString& chave, const QString& assunto,
+                               const QString& texto);
     // One note resolved: consulted; one pending at the server ("P", empty, REGISTRADA, ENVIADA, RECEBIDA) resolved
     // there. Only the server's refusal discards it (not for a missing handle or an expired certificate) and sets
     // "D"; a lost reply is a red line, then a fresh consultation is applied. Errors in red, swallowed.

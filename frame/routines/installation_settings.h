@@ -5,7 +5,7 @@
 // [DocumentServer] (edoc/api/document_server_settings.h), [Integrations] (integrations/registry/integration_settings.h), [InsuranceEndorsement] (integrations/insurance/insurance_endorsement_settings.h),
 // [Trafegus] (integrations/monitoring/trafegus_settings.h), [PlugBoleto] (finance/slips/plugboleto/
 // plug_boleto_settings.h), [CobreBemX] (finance/slips/cobrebemx_settings.h); plug-in libraries under
-// [InspectionPrintRoutines] and [CobreBemX] (pluginLibrariesOf).
+// [InspectionPrintRoutines], [DuplicatePrintRoutines] and [CobreBemX] (pluginLibrariesOf).
 #include "platform/net/http_transport.h"
 #include <QString>
 #include <QStringList>

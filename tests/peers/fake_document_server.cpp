@@ -1238,6 +1238,8 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
         return recusa(QStringLiteral("217"), QStringLiteral("Rejeição: %1 não consta na base de dados da SEFAZ").arg(palavra));
     if (justificativa.trimmed().size() < 15)
         return recusa(QStringLiteral("215"), QStringLiteral("Rejeição: Falha no schema XML (xJust com menos de 15 caracteres)"));
+    if (justificativa.size() > 255)
+        return recusa(QStringLiteral("215"), QStringLiteral("Rejeição: Falha no schema XML (xJust com mais de 255 caracteres)"));
     const QString protocolo = QStringLiteral("1352%1").arg(++protocolosEnvio, 11, 10, QChar(u'0'));
     Envio::set(*doc, QStringLiteral("situacao"), QStringLiteral("CANCELADA"));
     Envio::set(*doc, QStringLiteral("cstat"), QStringLiteral("101"));
@@ -1247,6 +1249,9 @@ QString FakeDocumentServer::State::cancela(const ManagerRequest& r)
     Envio::set(*doc, QStringLiteral("dtcancelamento"), agora());
     Envio::set(*doc, QStringLiteral("justificativacancelamento"), justificativa);
     Envio::set(*doc, QStringLiteral("xmlctecancelamento"), xmlCancelamento(chave, protocolo));
+    if (r.kind == QLatin1String("nfe"))
+        Envio::set(*doc, QStringLiteral("xmlcancdestinatario"),
+                   xmlCancelamentoNFe(chave, valueOf(*doc, QStringLiteral("nprotenvio")), protocolo, justificativa, agoraIso()));
     return protocolo + delimitador + QStringLiteral("135") + delimitador
            + QStringLiteral("Evento registrado e vinculado a %1").arg(palavra);
 }

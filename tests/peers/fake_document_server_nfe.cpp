@@ -63,4 +63,15 @@ QString enviaLoteNFe(FakeDocumentServer::Envio& e, const FakeDocumentServer::Env
     return linhas.join(QStringLiteral("\r\n"));
 }
 
+QString xmlCancelamentoNFe(const QString& chave, const QString& protocoloAutorizacao, const QString& protocolo,
+                           const QString& justificativa, const QString& recebimento)
+{
+    return QStringLiteral("<procCancNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><cancNFe versao=\"2.00\">"
+                          "<infCanc Id=\"ID%1\"><tpAmb>2</tpAmb><xServ>CANCELAR</xServ><chNFe>%1</chNFe><nProt>%2</nProt>"
+                          "<xJust>%3</xJust></infCanc></cancNFe><retCancNFe versao=\"2.00\"><infCanc><tpAmb>2</tpAmb>"
+                          "<verAplic>FAKE-MANAGER</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
+                          "<chNFe>%1</chNFe><dhRecbto>%4</dhRecbto><nProt>%5</nProt></infCanc></retCancNFe></procCancNFe>")
+        .arg(chave, protocoloAutorizacao, justificativa.toHtmlEscaped(), recebimento, protocolo);
+}
+
 } // namespace peers

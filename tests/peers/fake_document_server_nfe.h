@@ -13,4 +13,9 @@ namespace peers {
 // The batch send of "nfe"; one note goes to umaNota as it came.
 QString enviaLoteNFe(FakeDocumentServer::Envio& envio, const FakeDocumentServer::EnviaDocument& umaNota);
 
+// The cancellation a note's "cancela" registered, as the server keeps it ("xmlcancdestinatario"): the request
+// with its justification (escaped) and the authority's answer.
+QString xmlCancelamentoNFe(const QString& chave, const QString& protocoloAutorizacao, const QString& protocolo,
+                           const QString& justificativa, const QString& recebimento);
+
 } // namespace peers

@@ -127,44 +127,22 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAut
 {
     if (pEnviandoAposAutorizacao)
         return;
-    db::Query enderecos(QStringLiteral("Q_email"));
-    enderecos.setSql(db::sqlLines(uR"sql(
-        SELECT DISTINCT EE.EMAIL
-          FROM TALMO_VEN.ENTIDADE_EMAIL EE
-         WHERE EE.ID_ENTIDADE = :ID_ENTIDADE
-           AND EE.TIPO_MAIL = 'FA'
-         ORDER BY EE.EMAIL
-        )sql"));
     for (const CTeDaSelecao& l : linhasDaSelecaoServidor(selecao)) {
         exibirLog(QStringLiteral("Configurando envio de email..."), preto());
         exibirLog(QStringLiteral("Carregando parâmetros..."), preto());
-        enderecos.close();
-        enderecos.paramByName(QStringLiteral("ID_ENTIDADE")).setAsInteger(qint64(l.entidade));
-        enderecos.open();
-        if (enderecos.isEmpty())
+        const QStringList para = emailsFaturamento(l.entidade);
+        if (para.isEmpty())
             exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + l.nome + QStringLiteral(", cte :")
                           + l.numero,
                       vermelho());
-        QStringList para;
-        for (enderecos.first(); !enderecos.eof(); enderecos.next())
-            para << enderecos.fieldByName(QStringLiteral("EMAIL")).asString();
         // One message per address: a refused address leaves the others theirs.
         for (const QString& email : para) {
             try {
                 exibirLog(QStringLiteral("Enviando email..."), preto());
-                const std::pair<const char*, QString> campos[] = {
-                    {"EmailDestinatario", email},
-                    {"ChaveNota", l.chave},
-                    {"EmailCCo", QString()},
-                    {"EmailCC", QString()},
-                    {"Assunto", QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + l.numero},
-                    {"Texto", QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico")},
-                    {"AnexaPDF", QStringLiteral("1")},
-                };
-                QString texto;
-                for (const auto& [nome, valor] : campos)
-                    texto += QLatin1String(nome) + u'=' + codificarURL(valor) + QStringLiteral("\r\n");
-                const QString retorno = conexao_.post(QStringLiteral("/ManagerAPIWeb/cte/email"), {codificarURL(texto)});
+                const QString retorno =
+                    postarEmailManager(QStringLiteral("cte"), email, l.chave,
+                                       QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + l.numero,
+                                       QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"));
                 validaException(retorno);
                 exibirLog(QStringLiteral("Recuperando retorno..."), preto());
                 exibirLog(retorno + QStringLiteral("! CTe: ") + l.numero + QStringLiteral(" ! Destinatário :") + l.nome,

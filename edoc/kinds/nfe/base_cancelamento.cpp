@@ -12,6 +12,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/abort.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/messages.h"
 #include <optional>
 #include <stdexcept>
@@ -201,6 +202,27 @@ void TF_eDoc_Base::setarSituacaoNFeCancelada(const QString& protocoloCancelament
         transacao->commit();
 }
 
+QString TF_eDoc_Base::avisoNFeNaoAutorizada()
+{
+    return QStringLiteral("Atenção! Somente é permitido cancelar uma NFe na situação \"Autorizada\"!");
+}
+
+bool TF_eDoc_Base::nfeCancelavel(db::Query& nota, int id_nota_fiscal)
+{
+    if (nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
+        frame::aviso(avisoNFeNaoAutorizada());
+        return false;
+    }
+    if (existeMDFeVinculado(0, id_nota_fiscal)) {
+        frame::aviso(QStringLiteral("Atenção! A NFe não poderá ser cancelada pois está ligada a um MDFe que está com a "
+                                    "situação \"")
+                     + Q_MDFeDocumentos->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString()
+                     + QStringLiteral("\"!"));
+        return false;
+    }
+    return true;
+}
+
 void TF_eDoc_Base::cancelarNotaImpressa(int id_nota_fiscal)
 {
     db::Query& q = consultaCancelamentoNFe(id_nota_fiscal);
@@ -231,6 +253,34 @@ void TF_eDoc_Base::cancelarNotaImpressa(int id_nota_fiscal)
             conexao.execScript(QStringLiteral("ROLLBACK"));
         throw std::runtime_error(e.what());
     }
+}
+
+void TF_eDoc_Base::gerenciaCancelamento(db::Query& selecao)
+{
+    abrirParametrosVendas(codigoEmpresaAtiva());
+    auto* dialogo = dynamic_cast<TF_eDocCancelamentoBase*>(dialogoCancelamentoAberto());
+    if (!dialogo)
+        throw std::logic_error("O cancelamento da NFe precisa do diálogo de cancelamento.");
+    dialogo->MemoJustificativaCancelamento->setText(QString());
+    dialogo->validaReimpressao(tipoReimpressaoNFe_);
+    dialogo->showModal();
+    if (!cancelamento().cancelamento_nota)
+        return;
+    // The rows read before any note changes; those with a return occurrence stay out.
+    QList<QPair<int, QString>> notas;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const int id = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+        if (!VerificaBO(id))
+            notas << qMakePair(id, selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
+    }
+    const bool utilizaNFe = Q_ParametrosVendas_->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 0;
+    for (const auto& [id, chave] : notas) {
+        if (utilizaNFe)
+            cancelarNFeEletronica(id, chave);
+        else
+            cancelarNotaImpressa(id);
+    }
+    remarcarSelecaoNFe();
 }
 
 void TF_eDoc_Base::remarcarSelecaoNFe() { remarcarSelecao(*Q_NFeSelecionada_, QStringLiteral("ID_NOTA_FISCAL")); }

@@ -188,22 +188,35 @@ frame::TRetornoManager TF_eDoc_Base::enviarNFeUnica(const QString&, const QStrin
 void TF_eDoc_Base::aplicarRetornoNFe(const frame::TRetornoManager& r, bool reenvio)
 {
     const int id = int(r.id_documento);
-    if (r.situacao == QLatin1String("A")) {
-        setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, r.situacao, id);
-    } else if (r.situacao == QLatin1String("G")) {
-        setarSituacaoNFeDenegada(id);
-    } else if (r.situacao == QLatin1String("C")) {
-        setarSituacaoNFeCancelada(r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario, id);
-    } else if (r.situacao == QLatin1String("P")) {
-        setarSituacaoNFeProcessamento(id);
-        validarRegraTransportadora(id);
-        if (r.EPEC && reenvio)
-            enviarNFeUnica(QString::number(id), r.chaveAcesso);
-    } else if (r.situacao == QLatin1String("D")) {
-        setarSituacaoNFeDigitacao(id);
-        setarFormaEmissaoNFe(id, 1, obterMotivoContingencia());
+    if (r.situacao == QLatin1String("C")) {
+        setarSituacaoNFeCancelada(r.protocoloCancelamento, r.dataCancelamento, xmlCancelamentoNFe(r), id);
+        return;
+    }
+    if (r.situacao != QLatin1String("A") && r.situacao != QLatin1String("G") && r.situacao != QLatin1String("D")
+        && r.situacao != QLatin1String("P"))
+        return;
+    // A rejected note is forgotten by the server before it goes back to typing.
+    if (r.situacao == QLatin1String("D"))
+        descartarNFeNoServidor(r.chaveAcesso);
+    RetornoNFe gravar;
+    gravar.situacao = r.situacao;
+    gravar.protocolo = r.protocolo;
+    gravar.dataAutorizacao = r.dataAutorizacao;
+    gravar.justificativa = obterMotivoContingencia();
+    if (r.situacao == QLatin1String("A"))
+        gravar.xml = xmlAutorizadoNFe(r);
+    gravarRetornoNFe(id, gravar);
+    if (r.situacao == QLatin1String("P") && r.EPEC && reenvio) {
+        descartarNFeNoServidor(r.chaveAcesso);
+        enviarNFeUnica(QString::number(id), r.chaveAcesso);
     }
 }
+
+QStringList TF_eDoc_Base::xmlAutorizadoNFe(const frame::TRetornoManager&) { return {}; }
+
+void TF_eDoc_Base::descartarNFeNoServidor(const QString&) {}
+
+QString TF_eDoc_Base::xmlCancelamentoNFe(const frame::TRetornoManager& r) { return r.xmlDestinatario; }
 
 void TF_eDoc_Base::aplicarFormaEmissaoAtualNFe(TNFe& nfe)
 {
@@ -583,7 +596,10 @@ void TF_eDoc_Base::depoisDoResolveNFe(db::Query& Q_Notas)
 
 void TF_eDoc_Base::resolverNFeFacade(db::Query&) { operacaoIndisponivel(btnResolve, QStringLiteral("NFe")); }
 void TF_eDoc_Base::gerenciaReenvioemails(db::Query&, bool) { operacaoIndisponivel(btnReenvia, QStringLiteral("NFe")); }
-void TF_eDoc_Base::gerenciaCancelamento(db::Query&) { operacaoIndisponivel(btnCancela, QStringLiteral("NFe")); }
+void TF_eDoc_Base::cancelarNFeEletronica(int, const QString&)
+{
+    operacaoIndisponivel(btnCancela, QStringLiteral("NFe"));
+}
 
 // The mode change and the service status a window words its own way (nothing here).
 void TF_eDoc_Base::alterarModoNFe(const QString&) { }

@@ -18,6 +18,8 @@ public:
     // The notes' e-mails, then (whatever the first answer) the slips' when the company mails them.
     void reenviarEmail() override;
     void inutilizar() override;
+    // "Documentos": the notes' duplicates or slips, vouchers and stubs (documentos_notas.cpp).
+    void documentos() override;
     // The mode change, then the EPEC watch switched on.
     void alterarModo() override;
     void atualizarStatus() override;

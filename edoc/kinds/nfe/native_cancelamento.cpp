@@ -28,20 +28,6 @@ namespace {
 
 using namespace servicos;
 
-// The row's situation from one letter to another; whether it was in the first (another station may have
-// changed it since the list was read).
-bool trocarSituacaoNFe(int id_nota_fiscal, const char* de, const char* para)
-{
-    db::Query q(QStringLiteral("Q_SituacaoCancelamentoNFe"));
-    q.setSql(QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = :PARA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
-                            "AND SITUACAO = :DE"));
-    q.paramByName(QStringLiteral("PARA")).setAsString(QLatin1String(para));
-    q.paramByName(QStringLiteral("DE")).setAsString(QLatin1String(de));
-    q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(id_nota_fiscal);
-    q.execSql();
-    return q.rowsAffected() == 1;
-}
-
 bool registrado(const QString& codigo) { return codigo == QLatin1String("135") || codigo == QLatin1String("155"); }
 
 // The authority holds a cancellation of the key already (duplicated event, note already cancelled).
@@ -65,49 +51,15 @@ QString lerArquivo(const QString& caminho)
 
 } // namespace
 
-void TF_eDoc_Nativo::gerenciaCancelamento(db::Query& selecao)
-{
-    abrirParametrosVendas(codigoEmpresaAtiva());
-    auto* dialogo = dynamic_cast<TF_eDocCancelamentoBase*>(dialogoCancelamentoAberto());
-    if (!dialogo)
-        throw std::logic_error("O cancelamento da NFe precisa do diálogo de cancelamento.");
-    dialogo->MemoJustificativaCancelamento->setText(QString());
-    dialogo->validaReimpressao(tipoReimpressaoNFe_);
-    dialogo->showModal();
-    if (!cancelamento().cancelamento_nota)
-        return;
-    QList<int> ids;
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const int id = int(selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
-        if (!VerificaBO(id))
-            ids << id;
-    }
-    const bool utilizaNFe = Q_ParametrosVendas_->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 0;
-    for (const int id : ids) {
-        if (utilizaNFe)
-            cancelarNFeNativo(id);
-        else
-            cancelarNotaImpressa(id);
-    }
-    remarcarSelecaoNFe();
-}
+void TF_eDoc_Nativo::cancelarNFeEletronica(int id, const QString&) { cancelarNFeNativo(id); }
 
 void TF_eDoc_Nativo::cancelarNFeNativo(int id)
 {
     db::Query& nota = consultaCancelamentoNFe(id);
     const auto coluna = [&nota](const char* nome) { return nota.fieldByName(QLatin1String(nome)).asString(); };
-    const QString naSituacao = QStringLiteral("Atenção! Somente é permitido cancelar uma NFe na situação \"Autorizada\"!");
-    if (coluna("SITUACAO") != QLatin1String("A")) {
-        frame::aviso(naSituacao);
+    const QString naSituacao = avisoNFeNaoAutorizada();
+    if (!nfeCancelavel(nota, id))
         return;
-    }
-    if (existeMDFeVinculado(0, id)) {
-        frame::aviso(QStringLiteral("Atenção! A NFe não poderá ser cancelada pois está ligada a um MDFe que está com a "
-                                    "situação \"")
-                     + Q_MDFeDocumentos->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString()
-                     + QStringLiteral("\"!"));
-        return;
-    }
     const bool consumidor = coluna("MODELO") == QLatin1String("65");
     const QString chave = coluna("CHAVE_ACESSO");
     const QString protocolo = coluna("NUMERO_PROTOCOLO");
@@ -117,13 +69,13 @@ void TF_eDoc_Nativo::cancelarNFeNativo(int id)
     const double idCupom = nota.fieldByName(QStringLiteral("ID_CUPOM")).asFloat();
     const int empresa = int(nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     // "P" while the event is out (the consumer note stays as it is); only from "A".
-    if (!consumidor && !trocarSituacaoNFe(id, "A", "P")) {
+    if (!consumidor && !trocarSituacaoNFe(id, QStringLiteral("A"), QStringLiteral("P"))) {
         frame::aviso(naSituacao);
         return;
     }
     const auto voltarAutorizada = [&] {
         if (!consumidor)
-            trocarSituacaoNFe(id, "P", "A");
+            trocarSituacaoNFe(id, QStringLiteral("P"), QStringLiteral("A"));
     };
 
     exibirLog(QStringLiteral("Configurando Cancelamento..."), preto());

@@ -94,6 +94,18 @@ void setarSituacaoNFeDigitacao(int id)
              porId(id));
 }
 
+bool trocarSituacaoNFe(int id, const QString& de, const QString& para)
+{
+    db::Query q(QStringLiteral("Q_SituacaoCancelamentoNFe"));
+    q.setSql(QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET SITUACAO = :PARA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
+                            "AND SITUACAO = :DE"));
+    q.paramByName(QStringLiteral("PARA")).setAsString(para);
+    q.paramByName(QStringLiteral("DE")).setAsString(de);
+    q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(id);
+    q.execSql();
+    return q.rowsAffected() == 1;
+}
+
 void setarSituacaoNFeDenegada(int id)
 {
     executarNfe(QStringLiteral("Problemas ao setar a situação da NFe para Denegada!"),
@@ -105,9 +117,13 @@ void setarXMLNFe(int id, const QStringList& xml)
     const QString texto = xml.join(QStringLiteral("\r\n"));
     if (texto.isEmpty())
         return;
+    // Blanks (the server's error answer) never take the place of a stored XML.
     executarNfe(QStringLiteral("Problemas ao setar o XML na NFe!"),
-             QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :ARQUIVO_NFE "
-                            "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
+             texto.trimmed().isEmpty()
+                 ? QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :ARQUIVO_NFE "
+                                  "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND COALESCE(ARQUIVO_NFE, '') = ''")
+                 : QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :ARQUIVO_NFE "
+                                  "WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
              [&](db::Query& q) {
                  q.paramByName(QStringLiteral("ARQUIVO_NFE")).setAsString(texto);
                  porId(id)(q);

@@ -17,6 +17,9 @@ void setarSituacaoNFeProcessamento(int id_nota_fiscal);
 // Takes the note for a send: 'P' and the user only when the row is still in typing ('D' or empty); false
 // when another station took it (the row is left as it is).
 bool tomarNFeParaEnvio(int id_nota_fiscal);
+// The row's situation from one letter to another (the cancellation's "A" to "P" while its request is out); false
+// when it was not in the first (another station changed it since the list was read: nothing written).
+bool trocarSituacaoNFe(int id_nota_fiscal, const QString& de, const QString& para);
 // Only for the situation "A": situacao 'A', the authorisation time ("dd/mm/yyyy hh:nn:ss") and protocol.
 void setarSituacaoNFeAutorizada(const QString& protocolo, const QString& dataAutorizacao, const QString& situacao,
                                 int id_nota_fiscal);
@@ -24,7 +27,7 @@ void setarSituacaoNFeAutorizada(const QString& protocolo, const QString& dataAut
 void setarSituacaoNFeDigitacao(int id_nota_fiscal);
 // The denial through the database package (pkg_nota_fiscal.denegar_nfe_facade).
 void setarSituacaoNFeDenegada(int id_nota_fiscal);
-// arquivo_nfe := the lines' text; nothing at all for an empty text.
+// arquivo_nfe := the lines' text; nothing at all for an empty text; a text of blanks only into an empty column.
 void setarXMLNFe(int id_nota_fiscal, const QStringList& xml);
 // numero_recibo, written in replication mode.
 void setarReciboNFe(int id_nota_fiscal, const QString& recibo);

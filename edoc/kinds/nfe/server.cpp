@@ -64,6 +64,19 @@ public:
     {
         return static_cast<TF_eDoc&>(janela).consultarNFeManager(chave, id_documento);
     }
+    // Each note's XML as the server keeps it (GET nfe/xml) into folder/key.xml.
+    void exportarArquivos(const QString& pasta) override
+    {
+        auto& w = static_cast<TF_eDoc&>(janela);
+        db::Query& selecao = *w.selecionarNFe();
+        QStringList chaves;
+        for (selecao.first(); !selecao.eof(); selecao.next())
+            chaves << selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
+        for (const QString& chave : chaves)
+            w.salvarXMLExportado(chave, pasta, [&] {
+                return w.requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + codificarURL(chave));
+            });
+    }
 };
 
 } // namespace
@@ -165,7 +178,7 @@ frame::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao)
         try {
             frame::TRetornoManager R;
             interpretarRetornoManager(porChave.value(chave).id, chave, linha, forma.descricao, false, R);
-            aplicarRetornoNFeManager(R, true);
+            aplicarRetornoNFe(R, true);
             exibirRetornoDocumento(R, QStringLiteral("NFe"));
             ultimo = R;
         } catch (const ui::Abort&) {
@@ -203,7 +216,7 @@ frame::TRetornoManager TF_eDoc::enviarNFeUnica(const QString& id_nota, const QSt
         exibirLog(semResposta(QStringLiteral("de chave ") + chave, lote), vermelho());
     } else {
         interpretarRetornoManager(id, chave, linha, obterFormaEmissaoNFe().descricao, false, R);
-        aplicarRetornoNFeManager(R, false);
+        aplicarRetornoNFe(R, false);
         exibirRetornoDocumento(R, QStringLiteral("NFe"));
     }
     if (perdida)
@@ -249,51 +262,11 @@ QString TF_eDoc::buscarXMLNFeManager(const frame::TRetornoManager& r)
     return validaExceptionSemRetornarExcecao(xml) ? QStringLiteral("  ") : xml;
 }
 
-void TF_eDoc::aplicarRetornoNFeManager(const frame::TRetornoManager& r, bool reenvio)
-{
-    const int id = int(r.id_documento);
-    if (r.situacao == QLatin1String("C")) {
-        // The server's cancellation comes with its own road; the base writes what the answer holds.
-        aplicarRetornoNFe(r, false);
-        return;
-    }
-    // A rejected note is discarded on the server before it goes back to typing.
-    if (r.situacao == QLatin1String("D"))
-        descartarNFeManager(r.chaveAcesso);
-    RetornoNFe gravar;
-    gravar.situacao = r.situacao;
-    gravar.protocolo = r.protocolo;
-    gravar.dataAutorizacao = r.dataAutorizacao;
-    gravar.justificativa = obterMotivoContingencia();
-    QString xml;
-    if (r.situacao == QLatin1String("A")) {
-        xml = buscarXMLNFeManager(r);
-        if (!xml.trimmed().isEmpty())
-            gravar.xml = QStringList{xml};
-    }
-    db::Connection& conexao = db::Database::byName(QStringLiteral("Data_Base")).connection();
-    {
-        std::optional<db::Transaction> transacao;
-        if (!conexao.inTransaction())
-            transacao.emplace(conexao);
-        gravarRetornoNFe(id, gravar);
-        // The blanks of an error answer never take the place of a stored XML.
-        if (!xml.isEmpty() && xml.trimmed().isEmpty()) {
-            db::Query q(QStringLiteral("Q_GravaXMLVazioNFe"));
-            q.setSql(QStringLiteral("UPDATE TALMO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :ARQUIVO_NFE"
-                                    " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND COALESCE(ARQUIVO_NFE, '') = ''"));
-            q.paramByName(QStringLiteral("ARQUIVO_NFE")).setAsString(xml);
-            q.paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsInteger(id);
-            q.execSql();
-        }
-        if (transacao)
-            transacao->commit();
-    }
-    if (r.situacao == QLatin1String("P") && r.EPEC && reenvio) {
-        descartarNFeManager(r.chaveAcesso);
-        enviarNFeUnica(QString::number(id), r.chaveAcesso);
-    }
-}
+QStringList TF_eDoc::xmlAutorizadoNFe(const frame::TRetornoManager& r) { return QStringList{buscarXMLNFeManager(r)}; }
+
+void TF_eDoc::descartarNFeNoServidor(const QString& chave) { descartarNFeManager(chave); }
+
+QString TF_eDoc::xmlCancelamentoNFe(const frame::TRetornoManager& r) { return buscarXMLCancelamentoNFeManager(r.chaveAcesso); }
 
 // ---- the resolve
 
@@ -356,7 +329,7 @@ frame::TRetornoManager TF_eDoc::resolverNFeDocumento(int id, const QString& chav
             }
         }
         exibirLog(QStringLiteral("Processando retorno..."), preto());
-        aplicarRetornoNFeManager(C, true);
+        aplicarRetornoNFe(C, true);
         exibirRetornoDocumento(C, QStringLiteral("NFe"));
     } catch (const ui::Abort&) {
         throw;

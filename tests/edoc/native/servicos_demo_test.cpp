@@ -43,17 +43,49 @@ bool aceita(int porta)
     return ok;
 }
 
-// Every stand-in on a port of its own choice; without the four the demo's first send does not use, the
-// document server, mail, webhook and insurer keep the ports the demo's data names.
-QStringList portasEfemeras(bool todas = true)
+// Every stand-in on a port of its own choice (but those the data names, when they are given).
+QStringList portasEfemeras(bool osDosDados = true)
 {
     QStringList a;
-    if (todas)
-        for (const char* p : {"servidor", "smtp", "webhook", "seguradora"})
+    if (osDosDados)
+        for (const char* p : {"servidor", "smtp", "webhook"})
             a << QStringLiteral("--porta-") + QLatin1String(p) << QStringLiteral("0");
-    for (const char* p : {"monitoramento", "viagem-soap", "safetrace", "checkout", "apisul"})
+    for (const char* p : {"seguradora", "monitoramento", "viagem-soap", "safetrace", "checkout", "apisul"})
         a << QStringLiteral("--porta-") + QLatin1String(p) << QStringLiteral("0");
     return a;
+}
+
+// A port nobody listens on now (the kernel's choice, released at once).
+int portaLivre()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int porta = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return porta;
+}
+
+// The demo's data names the document server, mail and webhook ports (the insurer's comes from the settings
+// servicos-demo writes): the copy under test names free ones instead, so another demo on this machine holding
+// the usual ports changes nothing, and the program still finds the stand-ins through its data alone.
+QStringList portasDosDados(db::Connection& demo)
+{
+    const int servidor = portaLivre(), smtp = portaLivre(), webhook = portaLivre();
+    demo.exec(QStringLiteral("UPDATE talmo_nfe.parametros SET edoc_porta = %1 WHERE edoc_porta = 18089").arg(servidor));
+    demo.exec(QStringLiteral("UPDATE talmo_pdv.parametros SET edoc_porta = %1 WHERE edoc_porta = 18089").arg(servidor));
+    demo.exec(QStringLiteral("UPDATE talmo_nfe.parametros SET porta_smtp = %1 WHERE porta_smtp = 18025").arg(smtp));
+    demo.exec(QStringLiteral("UPDATE talmo_mat.integracao_api SET url = 'http://127.0.0.1:%1/' "
+                             "WHERE url = 'http://127.0.0.1:8094/'")
+                  .arg(webhook));
+    return {QStringLiteral("--porta-servidor"), QString::number(servidor), QStringLiteral("--porta-smtp"),
+            QString::number(smtp), QStringLiteral("--porta-webhook"), QString::number(webhook)};
 }
 
 int portaDe(const QString& saida, const QString& servico)
@@ -115,7 +147,7 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
         env.remove(QString::fromLatin1(v));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
-            QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras(false)
+            QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras(false) + portasDosDados(demo)
                 + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
                               QStringLiteral("--gtest_filter=ServicosDemoFilho.*")});
     ASSERT_TRUE(p.waitForFinished(180000));

@@ -772,15 +772,15 @@ TEST_F(ImpressaoTest, DocumentosOnTheTripTabHandsTheTickedTripCte)
     EXPECT_EQ(lista16, QStringList{QStringLiteral("97821")});
 }
 
-TEST_F(ImpressaoTest, DocumentosOnTheNotesTabIsNotAvailableYet)
+TEST_F(ImpressaoTest, DocumentosOnTheShipmentTabRunsTheNotesDocumentsAndRefusesANoteInTyping)
 {
-    nota(97891, 901);
+    nota(97891, 901, QStringLiteral(", forma_emissao"), QStringLiteral(", 1"));
     romaneio(97891, 97891);
     lista(14, {97891});
-    session->dialogs.answer(ui::mrOk, QStringLiteral("Operação ainda não disponível"));
+    session->dialogs.answer(ui::mrOk, QStringLiteral("Não é permitido a impressão dos Documentos da(s) nota(s) 97891 pois"));
     whileShown([&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnDocumentos); });
     manager()->gerenciarRomaneio();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Operação ainda não disponível: Documentos (NFe).")});
+    EXPECT_EQ(session->dialogs.pending(), 0);
     EXPECT_EQ(session->modal.shown(), QStringList{QStringLiteral("TF_eDoc_Nativo")});
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/combo_box.h"
 #include "platform/ui/group_box.h"
 #include "platform/ui/label.h"
+#include "platform/ui/rich_log.h"
 #include "platform/ui/timer.h"
 #include "tests/edoc/server/servidor_fixture.h"
 

@@ -506,7 +506,7 @@ TEST_F(ServerManagerTest, TheShipmentEntryEndsWithEveryQueryOfTheWindowClosed)
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
-TEST_F(ServerManagerTest, RoadsNotBuiltYetSayWhichOneAndTheCteVoidingOpensItsDialog)
+TEST_F(ServerManagerTest, TheCteVoidingOpensItsDialogAndThePrePrintedQueriesAreThePrints)
 {
     cteDaFilial(97201);
     lista(15, {97201});
@@ -522,20 +522,6 @@ TEST_F(ServerManagerTest, RoadsNotBuiltYetSayWhichOneAndTheCteVoidingOpensItsDia
     TF_eDoc* w = server(m);
     m->gerenciarCTe();
     EXPECT_EQ(modais, QStringList{QStringLiteral("Inutilização CTe/dono")});
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } cases[] = {
-        {"validaRetornoCancelamento", [w] { w->validaRetornoCancelamento({}, 1, {}); }},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.name << " returned";
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.name))) << e.what();
-        }
-    }
     // the pre-printed invoice's queries are the ones its print fills, the items a detail of the note
     EXPECT_EQ(&w->Q_NotaFiscal(), &w->notaFiscalPreImpressa());
     EXPECT_EQ(&w->Q_ItemNota(), &w->itensNotaPreImpressa());

@@ -343,6 +343,34 @@ TEST_F(NotasPreImpressasTest, FormularioOnlyOnTheShipmentPageAndTheCancellationT
     EXPECT_EQ(situacao(97801), QStringLiteral("C"));
 }
 
+// Two cancellation runs in one window: the first left without confirming, the second still finds the note
+// (the dialog filters the selection while it lives).
+TEST_F(NotasPreImpressasTest, ASecondCancellationInTheSameWindowFindsTheNoteAgain)
+{
+    notaDe(97811, 97001, "A");
+    naJanela(97811, [&](TF_eDoc_Nativo& w) {
+        w.habilitaControlesImpressao(true, false);
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"));
+        session->modal.once("TF_eDocNFeCancelamento", [](ui::Form& f) { f.setModalResult(ui::mrCancel); });
+        ui::testing::click(w.BtnCancelaIntegral);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        // the released dialog goes (and its filter of the selection with it) as the user's next click waits
+        ui::testing::processEvents();
+        int visto = -1;
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"));
+        session->modal.once("TF_eDocNFeCancelamento", [&](ui::Form& f) {
+            auto& d = dynamic_cast<edoc::TF_eDocNFeCancelamento&>(f);
+            visto = d.imprime;
+            d.MemoJustificativaCancelamento->setText(QStringLiteral("Nota emitida com o cliente errado"));
+            ui::testing::click(d.B_OK);
+        });
+        ui::testing::click(w.BtnCancelaIntegral);
+        EXPECT_EQ(visto, 0);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+    });
+    EXPECT_EQ(situacao(97811), QStringLiteral("C"));
+}
+
 // On the shipment page: two ticked notes printed by the panel's "Imprime", and "Formulário" enabled there.
 TEST_F(NotasPreImpressasTest, OnTheShipmentPageTheTickedNotesArePrintedAndFormularioIsEnabled)
 {

@@ -3,18 +3,25 @@
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/integracoes_faturamento.h"
 #include "edoc/api/install_windows.h"
+#include "edoc/dialogs/tf_edoc_cancelamento.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/ui/button.h"
 #include "platform/ui/color_names.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
+#include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/edoc/status_entrada.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/support/lock_wait.h"
 #include "tests/sys/test_files.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -26,6 +33,10 @@ using Script = FakeDocumentServer::Script;
 using namespace std::chrono_literals;
 
 const QColor vermelho = ui::colorFromName(QStringLiteral("clRed"));
+const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
+const QString kCaixaCancelamento = QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.");
+// An "&", an "=" and accents: each reaches the server whole.
+const QString kJustificativa = QStringLiteral("Destinatário errado & frete = pedágio incluído");
 const char* const kSenha = "s3nh@-nfe";
 
 // The demo sale is paid by card: its capture after a resolve answers "OK" here, as the checkout does when the
@@ -153,6 +164,37 @@ protected:
         return out;
     }
     std::string todas() const { return log.join(u'\n').toStdString(); }
+    // Notes sent and authorised at the fake.
+    QList<int> autorizadas(const QList<int>& ids)
+    {
+        envia(ids);
+        for (int id : ids)
+            EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A")) << id << todas();
+        fake->clearRequests();
+        return ids;
+    }
+    // "Cancela" by the button: the question, the dialog with the justification.
+    // caixa: the box expected after the question, answered OK.
+    void cancela(const QList<int>& ids, const QString& caixa = {}, const QString& justificativa = kJustificativa)
+    {
+        naJanela(ids, [&](edoc::TF_eDoc& w) {
+            session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"));
+            if (!caixa.isEmpty())
+                session->dialogs.answer(ui::mrOk, caixa);
+            session->modal.once("TF_eDocCancelamento", [justificativa](ui::Form& f) {
+                auto& d = dynamic_cast<edoc::TF_eDocCancelamento&>(f);
+                d.MemoJustificativaCancelamento->setText(justificativa);
+                ui::testing::click(d.B_OK);
+            });
+            ui::testing::click(w.btnCancela);
+        });
+    }
+    int chamadasCancelamento(int id)
+    {
+        return value(QStringLiteral("SELECT count(*) FROM pkg_nota_fiscal.chamada_cancelar_nfe WHERE id_nota_fiscal = %1")
+                         .arg(id))
+            .toInt();
+    }
 
     QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
@@ -364,6 +406,244 @@ TEST_F(NFeServidorTest, TheResolveDiscardsOnlyOnTheServersRefusalAndAppliesAFres
             vermelha = vermelha || (cor == vermelho && !texto.isEmpty());
         EXPECT_EQ(vermelha, c.linhaVermelha) << todas();
         fake->clearRequests();
+    }
+}
+
+// An EPEC answer leaves the note in processing: it is discarded at the server and sent once more alone, under a new
+// batch number with "ignorarmodo=true"; that answer is applied without a further resend.
+TEST_F(NFeServidorTest, AnEpecNoteIsDiscardedAndResentOnceUnderANewBatch)
+{
+    const int id = copia(100);
+    const QString chave = chaveNFe(id);
+    fake->setOutcome(QStringLiteral("nfe"), chave,
+                     Outcome{Outcome::Kind::Processing, QStringLiteral("105"),
+                             QStringLiteral("Lote em processamento com EPEC registrado")});
+    envia({id});
+    const QStringList enviados = posts("envia");
+    ASSERT_EQ(enviados.size(), 2) << todas();
+    EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("descarta")), 1);
+    EXPECT_EQ(fake->taken(QStringLiteral("nfe"), chave), 2);
+    const QString primeiro = enviados[0].section(QStringLiteral("\r\n"), 0, 0);
+    const QString segundo = enviados[1].section(QStringLiteral("\r\n"), 0, 0);
+    ASSERT_TRUE(segundo.startsWith(QStringLiteral("NumLote="))) << enviados[1].left(100).toStdString();
+    EXPECT_NE(primeiro, segundo);
+    EXPECT_FALSE(enviados[0].contains(QStringLiteral("ignorarmodo=true")));
+    EXPECT_TRUE(enviados[1].endsWith(QStringLiteral("\r\nignorarmodo=true"))) << enviados[1].right(80).toStdString();
+    EXPECT_EQ(doServidor(id, "ignorarmodo"), QStringLiteral("true"));
+    EXPECT_EQ(doServidor(id, "lote"), segundo.mid(8));
+    // the resend's consultation asks for its own batch
+    bool consultouSegundo = false;
+    for (const QString& c : posts("consulta"))
+        consultouSegundo = consultouSegundo || c.endsWith(QStringLiteral("&Filtro=lote=") + segundo.mid(8));
+    EXPECT_TRUE(consultouSegundo);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P")) << todas();
+}
+
+struct CasoCancelamento {
+    const char* nome;
+    std::optional<Script> cancela; // the reply to nfe/cancela: none, the server's own
+    const char* situacao;          // the note afterwards
+    bool cancelada;                // at the server afterwards
+    bool resolver;                 // the red line pointing to "Resolver"
+    bool caixa;                    // the error box
+    const char* verde;             // the last green line (the server's message), or none
+};
+
+TEST_F(NFeServidorTest, ACancellationIsCommittedOnlyWhenTheServerSaysCancelledAndNeverPostedTwice)
+{
+    const CasoCancelamento casos[] = {
+        {"aceito", std::nullopt, "C", true, false, false, "Evento registrado e vinculado a NF-e"},
+        {"recusado", Script::reply(QStringLiteral("|217|Rejeição: NF-e não consta na base de dados da SEFAZ")), "P", false,
+         false, false, "Rejeição: NF-e não consta na base de dados da SEFAZ"},
+        {"exceção", Script::exception(QStringLiteral("EspdManCancelaException"), QStringLiteral("Grupo bloqueado")), "A",
+         false, false, true, nullptr},
+        {"queda", Script::drop(), "C", true, false, false, nullptr},
+        {"html sem efeito", Script::html(), "P", false, true, true, nullptr},
+        {"html depois", Script::afterEffect(Script::html()), "C", true, false, false, nullptr},
+        {"truncada", Script::truncated(), "C", true, false, false, nullptr},
+        {"demora", Script::stallFor(std::chrono::milliseconds(3000)), "C", true, false, false, nullptr},
+    };
+    int n = 110;
+    for (const CasoCancelamento& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = copia(n++);
+        autorizadas({id});
+        if (c.cancela)
+            fake->script(QStringLiteral("nfe"), QStringLiteral("cancela"), *c.cancela);
+        cancela({id}, c.caixa ? kCaixaCancelamento : QString());
+        EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("cancela")), 1);
+        EXPECT_EQ(nota(id, "situacao"), QLatin1String(c.situacao)) << todas();
+        EXPECT_EQ(doServidor(id, "situacao") == QLatin1String("CANCELADA"), c.cancelada);
+        EXPECT_EQ(chamadasCancelamento(id), QLatin1String(c.situacao) == QLatin1String("C") ? 1 : 0);
+        EXPECT_EQ(linhaDoLog(QStringLiteral("utilize o botão Resolver")).second == vermelho, c.resolver) << todas();
+        if (c.verde) {
+            EXPECT_EQ(linhaDoLog(QString::fromUtf8(c.verde)).second, verde) << todas();
+        }
+        if (QLatin1String(c.situacao) == QLatin1String("C")) {
+            EXPECT_EQ(nota(id, "numero_protocolo_cancelamento"), doServidor(id, "nprotcanc"));
+            EXPECT_EQ(value(QStringLiteral("SELECT to_char(data_cancelamento, 'DD/MM/YYYY HH24:MI:SS') FROM"
+                                           " talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1")
+                                .arg(id)),
+                      doServidor(id, "dtcancelamento"));
+            // the server's event, cut after its end (the consultation's frame left out)
+            const QString xml = nota(id, "xml_cancelamento");
+            EXPECT_TRUE(xml.startsWith(QStringLiteral("<procCancNFe"))) << xml.left(60).toStdString();
+            EXPECT_TRUE(xml.endsWith(QStringLiteral("</procCancNFe>"))) << xml.right(60).toStdString();
+            EXPECT_EQ(xml, doServidor(id, "xmlcancdestinatario"));
+            EXPECT_EQ(nota(id, "justificativa_cancelamento"), kJustificativa);
+        } else {
+            EXPECT_TRUE(nota(id, "numero_protocolo_cancelamento").isEmpty());
+            EXPECT_TRUE(nota(id, "xml_cancelamento").isEmpty());
+        }
+        if (c.cancelada) {
+            EXPECT_EQ(doServidor(id, "justificativacancelamento"), kJustificativa);
+        }
+        fake->clearRequests();
+    }
+    // the request as posted: the key, the justification decoded whole, the account
+    const int id = copia(n++);
+    autorizadas({id});
+    cancela({id});
+    const QList<peers::ManagerRequest> pedidos = [&] {
+        QList<peers::ManagerRequest> out;
+        for (const peers::ManagerRequest& r : fake->requests())
+            if (r.problem.isEmpty() && r.kind == QLatin1String("nfe") && r.operation == QLatin1String("cancela"))
+                out << r;
+        return out;
+    }();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].field(QStringLiteral("ChaveNota")), chaveNFe(id));
+    EXPECT_EQ(pedidos[0].field(QStringLiteral("Justificativa")), kJustificativa);
+    EXPECT_EQ(pedidos[0].field(QStringLiteral("CNPJ")), QStringLiteral("11222333000181"));
+    EXPECT_EQ(pedidos[0].field(QStringLiteral("Grupo")), QStringLiteral("GRUPO1"));
+    // a cancelled note is refused before any request
+    fake->clearRequests();
+    naJanela({id}, [&](edoc::TF_eDoc& w) {
+        session->dialogs.answer(ui::mrOk, QStringLiteral("Não é permitido o cancelamento da(s) nota(s) "));
+        ui::testing::click(w.btnCancela);
+    });
+    EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("cancela")), 0);
+}
+
+// A note a cancellation left in processing (its reply lost after the server cancelled it) is settled by "Resolver":
+// the server's cancellation is applied with its XML, nothing posted again.
+TEST_F(NFeServidorTest, TheResolveAppliesTheCancellationALostReplyLeftInProcessing)
+{
+    const int id = copia(130);
+    autorizadas({id});
+    fake->script(QStringLiteral("nfe"), QStringLiteral("cancela"), Script::afterEffect(Script::drop()));
+    fake->script(QStringLiteral("nfe"), QStringLiteral("consulta"),
+                 Script::exception(QStringLiteral("EConsulta"), QStringLiteral("Base indisponível")));
+    cancela({id}, kCaixaCancelamento);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P")) << todas();
+    EXPECT_EQ(linhaDoLog(QStringLiteral("utilize o botão Resolver")).second, vermelho) << todas();
+    EXPECT_EQ(doServidor(id, "situacao"), QStringLiteral("CANCELADA"));
+    EXPECT_EQ(chamadasCancelamento(id), 0);
+    naJanela({id}, [&](edoc::TF_eDoc& w) { w.resolverNFeFacade(*w.Q_NFeSelecionada_); });
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("C")) << todas();
+    EXPECT_EQ(nota(id, "numero_protocolo_cancelamento"), doServidor(id, "nprotcanc"));
+    EXPECT_EQ(nota(id, "xml_cancelamento"), doServidor(id, "xmlcancdestinatario"));
+    EXPECT_EQ(chamadasCancelamento(id), 1);
+    EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("cancela")), 1);
+    EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("resolve")), 0);
+}
+
+// Two stations cancel one note: the second waits on the first's row, finds it no longer authorised, and posts nothing.
+TEST_F(NFeServidorTest, ANoteAnotherStationTakesForCancellationMeanwhileIsRefusedNothingPosted)
+{
+    const int id = copia(140);
+    autorizadas({id});
+    const QString banco = QStringLiteral("dbname=") + edoctest::bancoDemo(QStringLiteral("edoc_nfe_servidor"));
+    db::Connection outra(banco);
+    outra.execScript(QStringLiteral("BEGIN; UPDATE talmo_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = %1"
+                                    " AND situacao = 'A'")
+                         .arg(id));
+    std::thread libera([&] {
+        tests::esperaUmaSessaoBloqueada(banco);
+        outra.execScript(QStringLiteral("COMMIT"));
+    });
+    cancela({id}, QStringLiteral("Somente é permitido cancelar uma NFe na situação \"Autorizada\""));
+    libera.join();
+    EXPECT_EQ(fake->count(QStringLiteral("nfe"), QStringLiteral("cancela")), 0);
+    EXPECT_EQ(chamadasCancelamento(id), 0);
+    EXPECT_EQ(nota(id, "situacao"), QStringLiteral("P"));
+    EXPECT_EQ(doServidor(id, "situacao"), QStringLiteral("AUTORIZADA"));
+}
+
+// "Reenvia Email" mails an authorised and a cancelled note to each billing address of the recipient; a recipient
+// without one gets the red line and nothing is posted.
+TEST_F(NFeServidorTest, TheEmailGoesToEachBillingAddressOfAnAuthorisedOrCancelledNote)
+{
+    const int autorizada = copia(150), cancelada = copia(151);
+    autorizadas({autorizada, cancelada});
+    cancela({cancelada});
+    ASSERT_EQ(nota(cancelada, "situacao"), QStringLiteral("C")) << todas();
+    QString entidade;
+    naJanela({autorizada}, [&](edoc::TF_eDoc& w) {
+        entidade = w.Q_NFeSelecionada_->fieldByName(QStringLiteral("ID_ENTIDADE_DEST")).asString();
+    });
+    ASSERT_FALSE(entidade.isEmpty());
+    exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade = %1;"
+                        "INSERT INTO talmo_ven.entidade_email (id_entidade, email, tipo_mail) VALUES"
+                        " (%1, 'fiscal@cliente.example', 'FA'), (%1, 'compras@cliente.example', 'FA'),"
+                        " (%1, 'outro@cliente.example', 'XX')")
+             .arg(entidade));
+    // the notes' tab mails its current note: one pass each, the log of the last kept
+    const auto reenvia = [&](const QList<int>& ids) {
+        fake->clearRequests();
+        for (int id : ids)
+            naJanela({id}, [&](edoc::TF_eDoc& w) {
+                session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"));
+                ui::testing::click(w.btnReenvia);
+            });
+        QStringList enviados;
+        for (const peers::ManagerRequest& r : fake->requests()) {
+            if (!r.problem.isEmpty() || r.kind != QLatin1String("nfe") || r.operation != QLatin1String("email"))
+                continue;
+            // each line's value form-encoded inside the encoded text
+            const auto valor = [&r](const char* nome) {
+                return QUrl::fromPercentEncoding(QString(r.field(QLatin1String(nome))).replace(u'+', u' ').toUtf8());
+            };
+            EXPECT_EQ(valor("AnexaPDF"), QStringLiteral("1"));
+            EXPECT_TRUE(valor("Assunto").startsWith(QStringLiteral("NOTA FISCAL ELETRÔNICA : "))) << valor("Assunto").toStdString();
+            EXPECT_EQ(valor("Texto"), QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"));
+            enviados << valor("ChaveNota") + u'>' + valor("EmailDestinatario");
+        }
+        enviados.sort();
+        return enviados;
+    };
+    QStringList esperados;
+    for (int id : {autorizada, cancelada})
+        for (const char* e : {"compras@cliente.example", "fiscal@cliente.example"})
+            esperados << chaveNFe(id) + u'>' + QLatin1String(e);
+    esperados.sort();
+    EXPECT_EQ(reenvia({autorizada, cancelada}), esperados) << todas();
+    const QString numero = nota(cancelada, "numero_documento");
+    EXPECT_EQ(linhaDoLog(QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :")).second, verde) << todas();
+
+    exec(QStringLiteral("DELETE FROM talmo_ven.entidade_email WHERE id_entidade = %1").arg(entidade));
+    EXPECT_TRUE(reenvia({autorizada}).isEmpty());
+    const auto l = linhaDoLog(QStringLiteral("Não  existe email cadastrado para destinatário: "));
+    EXPECT_EQ(l.second, vermelho) << todas();
+    EXPECT_TRUE(l.first.endsWith(QStringLiteral(", nota :") + nota(autorizada, "numero_documento"))) << todas();
+}
+
+TEST_F(NFeServidorTest, TheExportWritesEachNotesServerXmlByItsKey)
+{
+    const QList<int> ids = autorizadas({copia(160), copia(161)});
+    QTemporaryDir pasta;
+    // the notes' tab exports its current note
+    for (int id : ids)
+        naJanela({id}, [&](edoc::TF_eDoc& w) { w.gerenciaExportacao(pasta.path()); });
+    const QStringList pedidos = posts("xml");
+    ASSERT_EQ(pedidos.size(), 2) << todas();
+    for (int i = 0; i < 2; ++i) {
+        const int id = ids[i];
+        QFile f(pasta.filePath(chaveNFe(id) + QStringLiteral(".xml")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), doServidor(id, "xmldestinatario"));
+        EXPECT_TRUE(pedidos.contains(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + chaveNFe(id)))
+            << pedidos.join(u' ').toStdString();
     }
 }
 
