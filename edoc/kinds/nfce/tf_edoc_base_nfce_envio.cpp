@@ -589,12 +589,22 @@ frame::TRetornoManager enviar(TF_eDoc_Base& janela, ui::RichLog* mmFita, const T
         const bool contingencia = emissao.codigo != 1
                                   && (R.situacao == QLatin1String("R") || R.situacao == QLatin1String("ENVIADA")
                                       || R.situacao == QLatin1String("REGISTRADA"));
+        // a print that fails is a red line: the coupon's send and its result stand
+        const auto imprimir = [&] {
+            try {
+                janela.ImprimirNFe_NFCeManagerEdoc(QString::number(qint64(idCupom)), R.chaveAcesso, tipo, QStringLiteral("I"));
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                log(QStringLiteral("   ") + QString::fromUtf8(e.what()), "clRed", true);
+            }
+        };
         if (R.situacao == QLatin1String("A")) {
             log(QStringLiteral("   Autorizado o uso da %1").arg(rota.palavra), "clGreen", true);
-            janela.ImprimirNFe_NFCeManagerEdoc(QString::number(qint64(idCupom)), R.chaveAcesso, tipo, QStringLiteral("I"));
+            imprimir();
         } else if (contingencia) {
             log(QStringLiteral("   ") + R.descricaoRetorno, "clGreen", true);
-            janela.ImprimirNFe_NFCeManagerEdoc(QString::number(qint64(idCupom)), R.chaveAcesso, tipo, QStringLiteral("I"));
+            imprimir();
         } else {
             log(QStringLiteral("   ") + R.descricaoRetorno, "clRed", true);
         }

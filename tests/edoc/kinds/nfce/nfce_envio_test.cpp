@@ -899,6 +899,19 @@ TEST_P(EnvioNFCe, AnAuthorisedSendPrintsItsCouponAndThePreviewOpensIt)
         EXPECT_EQ(impressoes[0].textoLivre, QString());
         EXPECT_EQ(impressoes[1].textoLivre, "SEGUNDA VIA");
         EXPECT_EQ(impressoes[2].kind, "nfce");
+
+        // a print the server refuses after the authorisation: a red line, the send's result stands
+        reiniciarCupom();
+        servidorPdv->clearDocuments();
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("imprime"),
+                            Script::exception(QStringLiteral("EspdManImpressaoException"), QStringLiteral("Impressora sem papel")));
+        w.RichProgresso_->clear();
+        EXPECT_TRUE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        EXPECT_EQ(cupom("situacao"), "A");
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("Impressora sem papel"));
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("      Impressão da NFCe ") + kChave3101)) << texto.toStdString();
+        EXPECT_EQ(corLinha, kVermelhoCupom);
+        EXPECT_EQ(entregue("impressora", 0), QString());
         EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
 }
