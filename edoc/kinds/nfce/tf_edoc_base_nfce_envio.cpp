@@ -17,7 +17,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
-#include "platform/sys/desktop.h"
+#include "frame/routines/file_routines.h"
 #include <QFile>
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -842,7 +842,7 @@ void TF_eDoc_Base::RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mm
                                + QStringLiteral("?"),
                            ui::mtConfirmation, ui::mbYesNo)
             == ui::mrYes)
-            sys::Desktop::openFile(caminho);
+            frame::AbreArquivo(caminho);
     } else {
         log(QStringLiteral("  Não foi possível recuperar o xml."));
     }
