@@ -71,6 +71,7 @@ void installWindows()
 //   TF_LayoutNotaFiscal: created by TF_eDoc_Base for the pre-printed paper form; cte-host opens the register.
 //   TF_LayoutNotaFiscalDetalhe: opened by TF_LayoutNotaFiscal.
 //   TF_ReimpressaoCartaFrete: opened by TF_eDoc_Base (the freight letter's reprint).
+//   TF_SAT: the CF-e SAT sender's data holder, never shown; created by the first TSAT, freed by the last.
 //   TF_eDocCancelamento: opened by TF_eDoc.
 //   TF_eDocCancelamentoBase: base of TF_eDocCancelamento, TF_eDocNFeCancelamento.
 //   TF_eDocSetaChaveNFSe: no window opens it yet.

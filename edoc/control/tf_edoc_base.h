@@ -5,6 +5,7 @@
 #include "edoc/api/gerenciador_boletos.h"
 #include "edoc/api/implements_edoc.h"
 #include "edoc/conexao/conexao_manager.h"
+#include "edoc/kinds/nfce/status_nfce.h"
 #include "frame/bases/tf_single_form5.h"
 #include "frame/routines/retorno_manager.h"
 #include "platform/report/document.h"
@@ -407,6 +408,8 @@ public:
     void removePipelinesNotaFiscal();
     // "D" to "A" for the note, its own commit; false when another station had moved it from "D" first.
     bool marcaNotaImpressa(qint64 id_nota_fiscal);
+    // The words of a failure to mark a note printed (the server window puts its own before the cause).
+    virtual QString falhaMarcaNotaImpressa(const QString& causa) const { return causa; }
     // "Integral" (0) / "Formulário" (1): the ticked notes cancelled through the cancellation dialog.
     void BtnCancelaIntegralClick() { cancelarImpressao(0); }
     void BtnCancelaFormularioClick() { cancelarImpressao(1); }
@@ -651,6 +654,19 @@ public:
     // The selection the slips of an invoicing are read from (Q_NFeSelecionada_ when none was handed over).
     db::Query* selecaoBoletos_ = nullptr;
     void gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBoleto operacao);
+    // The window's rule for return invoices (ORIGEM "DE") in the slips of an invoicing and of "Documentos":
+    // none natively (every authorised note takes its slips, nothing marks the slip window); the server window's
+    // is the company's utilizaDevolucaoEntradaBoleto, read on the row the selection stands on (CODIGO_EMPRESA). Without slips a return invoice gets none; with them, a
+    // return invoice last makes the slip window show them as return slips (NotaDevolucao 1, opVisualizar).
+    enum class RegraDevolucao { nenhuma, semBoletos, comBoletos };
+    virtual RegraDevolucao regraDevolucaoBoletos(db::Dataset& selecao);
+    // Whether a row goes to list 7 by the rule, and whether its being last marks the slip window.
+    static bool entraNaLista7(db::Dataset& linha, RegraDevolucao regra);
+    static bool marcaDevolucao(db::Dataset& linha, RegraDevolucao regra);
+    // DEVOLUCAO_ENTRADA_BOLETO of the company's material parameters is 1 (no row, or null: 0).
+    static bool utilizaDevolucaoEntradaBoleto(const QVariant& codigo_empresa);
+    // The row's ORIGEM is "DE" (a return invoice); false without the column.
+    static bool notaDeDevolucao(db::Dataset& linha);
     void Q_ParametrosPlugBoletoBeforeOpen(db::Dataset& ds); // Visi
     void criarConsultasBoletos();
 
@@ -861,6 +877,8 @@ public:
     // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
     // its own; the shipment's reclassification posted once, after its first undo and before its commit.
     void btnDesfazerClick();
+    // Whether the undo stops at a shipment's closed consignment remittance (the server window: no).
+    virtual bool verificaRemessaFechadaAoDesfazer() const;
     // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
     // without the integration resource.
     void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
@@ -966,6 +984,8 @@ public:
     // One note of gerenciaCancelamento when the company uses electronic notes (the window's road); the base
     // has none (not available).
     virtual void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso);
+    // The box of a failed cancellation of a printed note: here unless the installation is abroad (5860).
+    virtual void avisaFalhaCancelamentoNotaImpressa();
     // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
     // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
     // the package's translated message.
@@ -1013,8 +1033,10 @@ public:
     void capturarTransacaoCartao(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
-    // Trip monitoring of the shipments when the active list's company uses it with layout "T".
+    // Trip monitoring of the shipments when the active list's company uses it with one of the layouts of
+    // layoutsMonitoramentoAposEnvio ("T"; the server window "T" or "A").
     void enviarMonitoramentoViagemNFe();
+    virtual QStringList layoutsMonitoramentoAposEnvio() const;
 
     // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
     // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
@@ -1112,12 +1134,56 @@ public:
     // The document's PDF from the server (the route of the key's model) opened.
     void PreviewNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
 
+    // --- the point of sale's emission modes and service status, both windows (edoc/kinds/nfce; no caller in
+    // this library) ---
+    // The status texts read (a failure raised plain); the NFe's left empty when its certificate expired (the
+    // panel shows it). The box gets the reply.
+    TStatusNFCe ConsultarStatusNFCe(ui::RichLog* mmFita);
+    TStatusNFCe ConsultarStatusNFe(ui::RichLog* mmFita);
+    // The server answers the NFCe mode request without an error.
+    bool verificarManagerAtivoNFCe();
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    // Mode changes at the server ("1", "5" FSDA, "9" 10; "FS-DA" as "FSDA"); a failure is an error box, never
+    // raised.
+    void SetarModoManagerNFCe(const QString& modo);
+    void AlterarModoNFeParametros(const QString& modo);
+    QString ConsultarStatusNFeParametros(QString retornoAnterior = {});
+    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status = {}) const;
+    // The active terminals of the company in the emission type (no contingency date for none) and one log row
+    // per active online terminal, on "conexaoPDV" (tcDBE) or "Data_Base".
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
+                               TTipoConexao TipoConexao);
+    // The configured reasons (";"-separated, blank pieces dropped) added to the combo, none selected.
+    void CarregarMotivosContingenciaNFCe(ui::ComboBox* Combo);
+
+    // --- CF-e SAT, both windows (edoc/kinds/sat) ---
+    // The native window sends nothing (an empty answer); the server window sends through TSAT.
+    virtual frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita,
+                                                const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    // The SAT asked first: authorised or cancelled there is written here (true); unknown there goes back to
+    // typing and is sent again (true when that send is authorised); held there in another state is logged,
+    // never sent again (false).
+    bool ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // An authorised coupon cancelled at the SAT: its row locked and read again, the cash closing checked and
+    // the coupon "C" in a transaction the SAT's answer commits ("C") or rolls back. The SAT is asked first (a
+    // coupon an earlier call cancelled there is not posted again) and a lost answer is asked by query.
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::RichLog* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+
     // --- queued e-mails of a shipment's notes (another process sends the queue) ---
     // The carrier's notification per address for every 10 notes of each shipment of the selection's
     // authorised notes, with the located notes' XML and DANFE attached.
     // (EnviarEmailTransportadora and enviarArquivoExpedicaoEmail are declared with the workers.)
     // The DANFE PDF of an authorised XML into arquivoPdf for an attachment; false: this window attaches none.
     virtual bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf);
+    // Whether the carrier's notification carries the notes' files (the server window attaches none: no XML file
+    // written, no notificacao_anexo row).
+    virtual bool anexaNotasEmailTransportadora() const;
     // The expedition file of one invoice in its customer's layout, queued once per "FA" address.
     void gerarArquivoExpedicao(db::Dataset& campos, const QString& numero_documento, double codigo_empresa,
                                double id_layout, double id_nota_fiscal, double id_entidade_dest);

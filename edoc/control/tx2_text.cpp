@@ -62,16 +62,35 @@ QString valueText(const db::Field& field)
 
 } // namespace
 
-void gerarLinhasTX2(QStringList& lines, const db::Dataset& query)
+namespace {
+
+// The lines of the first n columns (up to the one named fim when given).
+void linhasDosCampos(QStringList& lines, const db::Dataset& query, int n, const QString& fim,
+                     QString (*valor)(const QString&))
 {
     const std::vector<db::Field*>& fields = query.fields();
-    const int n = int(fields.size());
-    for (int i = 0; i + 1 < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         const db::Field& field = *fields[size_t(i)];
+        if (!fim.isEmpty() && field.resultName().compare(fim, Qt::CaseInsensitive) == 0)
+            return;
         if (field.isNull())
             continue;
-        lines << field.resultName() + u'=' + trimmed(frame::JuntaLinhas(valueText(field)));
+        const QString texto = valor ? valor(valueText(field)) : valueText(field);
+        lines << field.resultName() + u'=' + trimmed(frame::JuntaLinhas(texto));
     }
+}
+
+} // namespace
+
+void gerarLinhasTX2(QStringList& lines, const db::Dataset& query)
+{
+    linhasDosCampos(lines, query, int(query.fields().size()) - 1, {}, nullptr);
+}
+
+void gerarLinhasTX2Ate(QStringList& lines, const db::Dataset& query, const QString& fim,
+                       QString (*valor)(const QString&))
+{
+    linhasDosCampos(lines, query, int(query.fields().size()), fim, valor);
 }
 
 void gerarParteTX2(QStringList& lines, const QString& parte, const db::Dataset& query)

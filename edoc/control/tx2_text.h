@@ -17,6 +17,11 @@ namespace edoc {
 // else with a decimal point and no grouping. The dataset is not moved.
 void gerarLinhasTX2(QStringList& lines, const db::Dataset& query);
 
+// The field lines of the current row up to the column named fim (in any letter case; never written), each
+// value passed through `valor` before its lines are joined and trimmed. A NULL column writes nothing.
+void gerarLinhasTX2Ate(QStringList& lines, const db::Dataset& query, const QString& fim,
+                       QString (*valor)(const QString&));
+
 // The current row framed as a part: "INCLUIRPARTE=" + parte, its field lines, "SALVARPARTE=" + parte.
 void gerarParteTX2(QStringList& lines, const QString& parte, const db::Dataset& query);
 

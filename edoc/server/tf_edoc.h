@@ -57,6 +57,10 @@ public:
     void cancelarFacade() override;
     bool estradaServidor() const override { return true; }
     ui::Form* criarDialogoCancelamento() override;
+    // The pre-printed notes' words of this window: a failed mark says so before its cause; the box of a
+    // failed cancellation of a printed note comes only abroad (5860), with "Progresso" quoted once.
+    QString falhaMarcaNotaImpressa(const QString& causa) const override;
+    void avisaFalhaCancelamentoNotaImpressa() override;
 
     // --- emission modes and status through the server ---
     // The mode in force read from the server at show; a failure arms FSemControle and shows the panel.
@@ -70,12 +74,18 @@ public:
     void atualizarStatusCTe() override; // consultarStatusServicoCTe
     void validarStatusCTe(const QString& retorno);
     void atualizarStatusMDFe() override; // consultarStatusServicoMDFe (edoc/kinds/mdfe/server.cpp)
+    // The server's MDFe mode ("NORMAL", "CONTINGENCIA"); a refusal's box, the list back to the server's mode and
+    // its status read again.
+    void alterarModoMDFe(const QString& descricao) override;
     // The labels and the mode list from the manifests' status text ("Normal" in any letter case).
     void exibirStatusServicoMDFe(const QString& retorno);
     // A status query of a kind ("cte", "mdfe") while "Atualiza" is enabled: the button taken, the line logged, an
     // expired certificate's alert ends it; otherwise the reply checked, shown by the kind's reader, the log
     // cleared and the timer started.
     void consultarStatusServico(const QString& tipo, void (TF_eDoc::*exibir)(const QString&));
+    // A kind's status query: once the window shows for an entry (not against a server found down), at once for
+    // a tab change (a failure in red).
+    void consultarStatusDoTipo(bool entrada, void (TF_eDoc::*atualizar)());
     // The text after the first marker; without it the text less the marker's length but one.
     static QString depoisDe(const QString& texto, const QString& marcador);
     // " (Desabilitado)" once on the item, marked; does nothing while FS-DA is permitted.
@@ -83,18 +93,10 @@ public:
     bool itemModoDesabilitado(int indice) const;
     void VerificaVencimentoCertificado(const QString& tipo) override;
 
-    // --- point-of-sale modes (no caller in this library) ---
-    QString ConsultaFormaEmissaoNFCE();
-    QString ConsultaFormaEmissaoNFE();
-    void SetarModoManagerNFCe(const QString& modo);
-    void AlterarModoNFeParametros(const QString& modo);
-    QString ConsultarStatusNFeParametros(QString retornoAnterior = {});
-    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status = {}) const;
-    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
-                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
-    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
-                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
-                               TTipoConexao TipoConexao);
+    // The coupon sent as a CF-e through the SAT sender (only from typing); its progress in the box and the
+    // coupon's log; a failure is a red line and the answer's descricaoRetorno, never raised.
+    frame::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                        TTipoEnvioNFCe TipoEnvio) override;
 
     // A cancellation reply: what follows its second delimiter becomes the last cancellation message; the note
     // consulted at the server afresh is returned.
@@ -211,6 +213,13 @@ public:
     std::optional<std::runtime_error> postarLoteNFe(const QStringList& linhas);
     // The batch's consultation by its number (its XML last).
     QString consultarLoteNFe(qint64 lote);
+
+    // --- the invoicing hooks' differences (kinds/nfe/server_ganchos.cpp) ---
+    bool anexaNotasEmailTransportadora() const override;
+    bool verificaRemessaFechadaAoDesfazer() const override;
+    QStringList layoutsMonitoramentoAposEnvio() const override;
+    // The return invoices' slips by the company's DEVOLUCAO_ENTRADA_BOLETO (kinds/nfe/server_boletos.cpp).
+    RegraDevolucao regraDevolucaoBoletos(db::Dataset& selecao) override;
 
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

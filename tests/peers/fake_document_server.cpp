@@ -445,6 +445,8 @@ QString FakeDocumentServer::State::modo(const ManagerRequest& r)
     }
     if (has(r.query, QStringLiteral("ImprimirUnidadeTributada")))
         return QStringLiteral("OK");
+    if (r.query.empty()) // a bare request: the mode in force
+        return QStringLiteral("ModoOperacao=") + atual;
     return erro(QStringLiteral("EParametro"), QStringLiteral("Operação de modo não informada"));
 }
 
@@ -470,17 +472,6 @@ using Envio = FakeDocumentServer::Envio;
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 QString agoraIso() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
-
-// The authority's check digit of the first 43 digits of a key (modulus 11, weights 2 to 9 from the right).
-QString digitoChave(const QString& chave43)
-{
-    int soma = 0, peso = 2;
-    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
-        soma += chave43.at(i).digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    return QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
-}
 
 bool soDigitos(const QString& t)
 {
@@ -510,6 +501,28 @@ QString xmlCancelamento(const QString& chave, const QString& protocolo)
 }
 
 } // namespace
+
+QString FakeDocumentServer::digitoChave(const QString& chave43)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
+        soma += chave43.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+}
+
+QStringList FakeDocumentServer::linhasDoArquivo(const ManagerRequest& r)
+{
+    QStringList linhas;
+    for (QString line : r.field(QStringLiteral("arquivo")).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            linhas << line;
+    }
+    return linhas;
+}
 
 QString Envio::setting(const QString& name) const { return valueOf(settings, name); }
 
@@ -571,12 +584,7 @@ QString FakeDocumentServer::State::envia(const ManagerRequest& r)
     if (!has(r.fields, QStringLiteral("arquivo")))
         return erro(QStringLiteral("EParametro"), QStringLiteral("Campo arquivo não informado"));
     Envio e(r, *this);
-    for (QString line : r.field(QStringLiteral("arquivo")).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.trimmed().isEmpty())
-            e.lines << line;
-    }
+    e.lines = linhasDoArquivo(r);
     qsizetype i = 0;
     if (!e.lines.isEmpty() && e.lines.first().compare(QLatin1String("incluirenviCTe"), Qt::CaseInsensitive) == 0) {
         for (i = 1; i < e.lines.size() && e.lines.at(i).compare(QLatin1String("salvarenviCTe"), Qt::CaseInsensitive); ++i)

@@ -269,6 +269,10 @@ public:
 
     // The error form of a reply.
     QString erro(const QString& name, const QString& message) const;
+    // The authority's check digit of the first 43 digits of a key (modulus 11, weights 2 to 9 from the right).
+    static QString digitoChave(const QString& chave43);
+    // The lines of a request's "arquivo" field, each without its CR, the blank ones left out.
+    static QStringList linhasDoArquivo(const ManagerRequest& r);
 
     // Files served at "/arquivos/" + name (without the cookie, as a browser fetches them) beyond the prints'
     // own: the source answers a name it knows; called with the server's lock held.

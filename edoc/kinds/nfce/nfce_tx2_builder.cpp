@@ -72,6 +72,15 @@ QString buscarModeloCupom(double idCupom)
                          "codigo", idCupom, kConexaoPDV);
 }
 
+bool existeCST900NFCe(double idCupom)
+{
+    auto q = tagQueryNFCe(QStringLiteral("Q_existeCST900_NFCe"));
+    q->paramByName(QStringLiteral("P_ID_CUPOM")).setValue(qint64(idCupom));
+    q->open();
+    const auto close = qScopeGuard([&] { q->close(); });
+    return !q->fieldByName(QStringLiteral("EXISTE")).isNull();
+}
+
 int buscarEmpresaCupom(double idCupom)
 {
     return colunaDoCupom("Q_EmpresaCupom", "SELECT codigo_empresa FROM talmo_pdv.cupom WHERE id_cupom = :ID_CUPOM",
@@ -254,14 +263,7 @@ void gerarTX2NFCe(TNFCe& documento, const ContextoTX2NFCe& contexto)
     const int empresa = buscarEmpresaCupom(id);
     const QString modelo = buscarModeloCupom(id);
 
-    bool existeCST900 = false;
-    {
-        auto q = tagQueryNFCe(QStringLiteral("Q_existeCST900_NFCe"));
-        q->paramByName(QStringLiteral("P_ID_CUPOM")).setValue(qint64(id));
-        q->open();
-        const auto close = qScopeGuard([&] { q->close(); });
-        existeCST900 = !q->fieldByName(QStringLiteral("EXISTE")).isNull();
-    }
+    const bool existeCST900 = existeCST900NFCe(id);
 
     auto cabecalho = tagQueryNFCe(QStringLiteral("Q_TagsNFCe"));
     const auto closeCabecalho = qScopeGuard([&] { cabecalho->close(); });

@@ -69,6 +69,8 @@ void gerarEmailTX2NFCe(QStringList& lines, TTipoEnvioNFCe TipoEnvio, double idCu
 // Lookups of a coupon (on "conexaoPDV" unless named).
 QString buscarModeloCupom(double idCupom);
 int buscarEmpresaCupom(double idCupom);
+// One of the coupon's items has ICMS CST 900 (Q_existeCST900_NFCe).
+bool existeCST900NFCe(double idCupom);
 // On "Data_Base": the coupon's order category (0 without one), its intermediary's CNPJ and profile.
 qint64 buscarCategoriaCupom(double idCupom);
 QString buscarCnpjIntermediador(qint64 categoria);

@@ -393,10 +393,10 @@ frame::TRetornoManager interpretarRetornoNFCe(const QString& retorno, const QStr
     if (emissao == QLatin1String("FS-DA"))
         contingencia = maiusculo.contains(QLatin1String("REGISTRADA")) && maiusculo.contains(QLatin1String("999"));
     else if (emissao == QLatin1String("DPEC"))
-        contingencia = retorno.contains(QLatin1String("DPEC")) && retorno.contains(QLatin1String("124"))
-                       && retorno.contains(QLatin1String("RECEBIDO"));
+        contingencia = maiusculo.contains(QLatin1String("DPEC")) && maiusculo.contains(QLatin1String("124"))
+                       && maiusculo.contains(QLatin1String("RECEBIDO"));
     else if (emissao == QLatin1String("OFFLINE"))
-        contingencia = retorno.contains(QLatin1String("REGISTRADA"));
+        contingencia = maiusculo.contains(QLatin1String("REGISTRADA"));
     else if (emissao == QLatin1String("FSDA") || emissao == QLatin1String("Contingencia Offline"))
         contingencia = true;
 

@@ -30,7 +30,9 @@ const QString kTracosServico(40, u'-');
 
 [[noreturn]] void falhaServico(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
-// The coupon's row locked on "Data_Base", where its cancellation is written, and its situation read again.
+
+} // namespace
+
 QString travarSituacaoCupom(double idCupom)
 {
     db::Query q(QStringLiteral("Q_Cancelamento_NFCe"));
@@ -42,8 +44,6 @@ QString travarSituacaoCupom(double idCupom)
     q.close();
     return situacao;
 }
-
-} // namespace
 
 QString cancelarNFCeManager(TF_eDoc_Base& janela, const QString& chave, const QString& justificativa,
                             TTipoEnvioNFCe TipoEnvio)
@@ -91,6 +91,10 @@ frame::TRetornoManager lerRetornoCancelamentoNFCe(const QString& retorno, const 
 {
     const TresCampos t = tresCampos(retorno, delimitador);
     frame::TRetornoManager r;
+    if (delimitador.isEmpty() || !retorno.contains(delimitador)) {
+        r.descricaoRetorno = retorno; // no fields: the whole answer is the reason
+        return r;
+    }
     r.protocoloCancelamento = t.primeiro;
     r.codigoRetorno = t.segundo;
     r.descricaoRetorno = t.resto;
@@ -451,8 +455,8 @@ bool TF_eDoc_Base::ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TForm
         return true;
     }
     if (s == QLatin1String("C")) {
+        log(QStringLiteral("O Cupom está CANCELADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
         if (situacao != QLatin1String("C")) {
-            log(QStringLiteral("O Cupom está CANCELADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
             setarCupomCancelado(servidor.dataCancelamento, QStringLiteral("Cancelamento da NFCe"), UserName, idCupom);
             log(QStringLiteral("Atualização realizada!"));
             log(servidor.descricaoRetorno);

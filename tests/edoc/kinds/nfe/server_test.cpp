@@ -12,6 +12,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/demo_cte_fixture.h"
@@ -50,11 +51,7 @@ class NFeServidorTest : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
     {
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
-                    .toLocal8Bit());
+        ajustesServidorCurtos();
         abrirBanco(QStringLiteral("edoc_nfe_servidor"));
         edoc::criacaoCheckoutCartao() = [] { return std::make_unique<CheckoutDesligado>(); };
         edoc::installWindows();
@@ -69,7 +66,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        restaurarAjustes();
         if (fake) {
             EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         }
@@ -196,7 +193,6 @@ protected:
             .toInt();
     }
 
-    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
     QStringList log;
     std::vector<std::pair<QString, QColor>> cores;
@@ -645,6 +641,34 @@ TEST_F(NFeServidorTest, TheExportWritesEachNotesServerXmlByItsKey)
         EXPECT_TRUE(pedidos.contains(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + chaveNFe(id)))
             << pedidos.join(u' ').toStdString();
     }
+}
+
+// After a send the trip goes to its monitoring for the company's layout "T" or "A" on this window (the native
+// window: "T" only); the demo shipment is not pending, so the pass names it and sends nothing.
+TEST_F(NFeServidorTest, AfterASendTheTripMonitoringRunsForLayoutTOrA)
+{
+    const struct {
+        const char* layout;
+        bool integra;
+    } casos[] = {{"T", true}, {"A", true}, {"S", false}};
+    int n = 170;
+    exec(QStringLiteral("UPDATE talmo_ven.romaneio SET status_monitoramento = 'X' WHERE sequencial_romaneio = 2001"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.layout);
+        exec(QStringLiteral("UPDATE talmo_ven.parametros SET utiliza_monitoramento_viagem = 1, layout_integracao = '%1'"
+                            " WHERE codigo_empresa = 1")
+                 .arg(QLatin1String(c.layout)));
+        const int id = copia(n++);
+        naJanela({id}, [](edoc::TF_eDoc& w) {
+            frame::LimpaClausulaIn(14);
+            frame::InsereClausulaIn(14, QList<qint64>{2001});
+            w.orquestrarEnvioNFe(*w.Q_NFeSelecionada_);
+        });
+        EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A")) << todas();
+        EXPECT_EQ(!linhaDoLog(QStringLiteral("Iniciando Integração")).first.isEmpty(), c.integra) << todas();
+    }
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
+    frame::LimpaClausulaIn(14);
 }
 
 } // namespace nfe_servidor_test

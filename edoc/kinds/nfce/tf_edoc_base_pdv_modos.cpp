@@ -1,7 +1,11 @@
-// The point of sale's emission modes through the document server and the emission type of its terminals.
+// The point of sale's emission modes and service status through the document server, the emission type of
+// its terminals and the contingency reasons, the same in both windows.
 #include "edoc/api/document_server.h"
 #include "edoc/conexao/conexao_pdv.h"
-#include "edoc/server/tf_edoc.h"
+#include "edoc/control/tf_edoc_base.h"
+#include "platform/ui/color_names.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/rich_log.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
@@ -40,13 +44,71 @@ void prepararConexao(db::Query& q, TTipoConexao tipo)
     q.databaseName = tipo == tcDBE ? kConexaoPDV : QStringLiteral("Data_Base");
 }
 
+// A line of the box, when there is one.
+void linhaCaixa(ui::RichLog* mmFita, const QString& texto)
+{
+    if (mmFita)
+        mmFita->addLine(texto, ui::colorFromName(QStringLiteral("clBlack")), false);
+}
+
 } // namespace
 
-QString TF_eDoc::ConsultaFormaEmissaoNFCE() { return requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfce/modo?GetConfig=1")); }
+TStatusNFCe TF_eDoc_Base::ConsultarStatusNFCe(ui::RichLog* mmFita)
+{
+    try {
+        linhaCaixa(mmFita, QStringLiteral("Consultando Status do Serviço..."));
+        const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfce/status"));
+        const TStatusNFCe status = ValidarStatusNFCe(retorno);
+        linhaCaixa(mmFita, QStringLiteral("   ") + retorno);
+        return status;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
 
-QString TF_eDoc::ConsultaFormaEmissaoNFE() { return requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/modo?GetConfig=1")); }
+TStatusNFCe TF_eDoc_Base::ConsultarStatusNFe(ui::RichLog* mmFita)
+{
+    try {
+        const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/status"));
+        TStatusNFCe status;
+        if (!verificarCertificadoVencido(retorno)) {
+            validaException(retorno);
+            status = ValidarStatusNFeParametros(retorno);
+        }
+        linhaCaixa(mmFita, QStringLiteral("   ") + retorno);
+        return status;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
 
-void TF_eDoc::SetarModoManagerNFCe(const QString& modo)
+bool TF_eDoc_Base::verificarManagerAtivoNFCe()
+{
+    try {
+        return !requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfce/modo"))
+                    .contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive);
+    } catch (const std::exception&) {
+        return false; // no answer: not active
+    }
+}
+
+void TF_eDoc_Base::CarregarMotivosContingenciaNFCe(ui::ComboBox* Combo)
+{
+    db::Query& parametros = conexao_.Q_Parametros_NFCe_DBE();
+    if (!parametros.active())
+        parametros.open();
+    const QString motivos = parametros.fieldByName(QStringLiteral("EDOC_MOTIVOS_CONTINGENCIA")).asString();
+    for (const QString& motivo : motivos.split(u';'))
+        if (!motivo.trimmed().isEmpty())
+            Combo->addItem(motivo.trimmed());
+    Combo->setItemIndex(-1);
+}
+
+QString TF_eDoc_Base::ConsultaFormaEmissaoNFCE() { return requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfce/modo?GetConfig=1")); }
+
+QString TF_eDoc_Base::ConsultaFormaEmissaoNFE() { return requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/modo?GetConfig=1")); }
+
+void TF_eDoc_Base::SetarModoManagerNFCe(const QString& modo)
 {
     try {
         QString valor;
@@ -62,7 +124,7 @@ void TF_eDoc::SetarModoManagerNFCe(const QString& modo)
     }
 }
 
-void TF_eDoc::AlterarModoNFeParametros(const QString& modo)
+void TF_eDoc_Base::AlterarModoNFeParametros(const QString& modo)
 {
     if (modo.isEmpty())
         return;
@@ -78,7 +140,7 @@ void TF_eDoc::AlterarModoNFeParametros(const QString& modo)
     }
 }
 
-QString TF_eDoc::ConsultarStatusNFeParametros(QString retornoAnterior)
+QString TF_eDoc_Base::ConsultarStatusNFeParametros(QString retornoAnterior)
 {
     QString retorno;
     try {
@@ -92,7 +154,7 @@ QString TF_eDoc::ConsultarStatusNFeParametros(QString retornoAnterior)
     }
 }
 
-TStatusNFCe TF_eDoc::ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status) const
+TStatusNFCe TF_eDoc_Base::ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe status) const
 {
     QString s = retorno;
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -109,7 +171,7 @@ TStatusNFCe TF_eDoc::ValidarStatusNFeParametros(const QString& retorno, TStatusN
     return status;
 }
 
-void TF_eDoc::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+void TF_eDoc_Base::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
                                        const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia)
 {
     db::Query q(QStringLiteral("Q_AtualizaTipoEmissaoPDV"));
@@ -131,7 +193,7 @@ void TF_eDoc::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao 
     q.execSql();
 }
 
-void TF_eDoc::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+void TF_eDoc_Base::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
                                     const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
                                     TTipoConexao TipoConexao)
 {
