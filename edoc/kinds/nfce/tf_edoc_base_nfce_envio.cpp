@@ -17,7 +17,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rich_log.h"
-#include "platform/sys/desktop.h"
+#include "frame/routines/file_routines.h"
 #include <QFile>
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -589,12 +589,22 @@ frame::TRetornoManager enviar(TF_eDoc_Base& janela, ui::RichLog* mmFita, const T
         const bool contingencia = emissao.codigo != 1
                                   && (R.situacao == QLatin1String("R") || R.situacao == QLatin1String("ENVIADA")
                                       || R.situacao == QLatin1String("REGISTRADA"));
+        // a print that fails is a red line: the coupon's send and its result stand
+        const auto imprimir = [&] {
+            try {
+                janela.ImprimirNFe_NFCeManagerEdoc(QString::number(qint64(idCupom)), R.chaveAcesso, tipo, QStringLiteral("I"));
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                log(QStringLiteral("   ") + QString::fromUtf8(e.what()), "clRed", true);
+            }
+        };
         if (R.situacao == QLatin1String("A")) {
             log(QStringLiteral("   Autorizado o uso da %1").arg(rota.palavra), "clGreen", true);
-            janela.ImprimirNFe_NFCeManagerEdoc(QString::number(qint64(idCupom)), R.chaveAcesso, tipo, QStringLiteral("I"));
+            imprimir();
         } else if (contingencia) {
             log(QStringLiteral("   ") + R.descricaoRetorno, "clGreen", true);
-            janela.ImprimirNFe_NFCeManagerEdoc(QString::number(qint64(idCupom)), R.chaveAcesso, tipo, QStringLiteral("I"));
+            imprimir();
         } else {
             log(QStringLiteral("   ") + R.descricaoRetorno, "clRed", true);
         }
@@ -832,7 +842,7 @@ void TF_eDoc_Base::RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mm
                                + QStringLiteral("?"),
                            ui::mtConfirmation, ui::mbYesNo)
             == ui::mrYes)
-            sys::Desktop::openFile(caminho);
+            frame::AbreArquivo(caminho);
     } else {
         log(QStringLiteral("  Não foi possível recuperar o xml."));
     }

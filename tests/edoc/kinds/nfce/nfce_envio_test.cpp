@@ -426,7 +426,19 @@ TEST_P(EnvioNFCe, TheAuthorisedCouponIsMailedAndItsXmlFetched)
         ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
         EXPECT_TRUE(xml.readAll().startsWith("<nfeProc"));
         xml.close();
+        EXPECT_EQ(entregue("abridor", 0), QString());
         QFile::remove(caminho);
+        // on a Yes the file is handed to the desktop's opener
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº 3101?"));
+        w.RecuperarXMLNFCe(kChave3101, w.RichProgresso_, 3101, edoc::teNFCE);
+        EXPECT_EQ(entregue("abridor"), caminho);
+        QFile::remove(caminho);
+
+        // an empty list: nothing posted, nothing logged
+        w.RichProgresso_->clear();
+        w.EnviarEmailNFCe(3101, QString(), kChave3101, w.RichProgresso_, edoc::teNFCE);
+        EXPECT_TRUE(w.RichProgresso_->lines().isEmpty());
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("email")), 2);
         EXPECT_EQ(session->dialogs.pending(), 0);
         EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
@@ -899,6 +911,19 @@ TEST_P(EnvioNFCe, AnAuthorisedSendPrintsItsCouponAndThePreviewOpensIt)
         EXPECT_EQ(impressoes[0].textoLivre, QString());
         EXPECT_EQ(impressoes[1].textoLivre, "SEGUNDA VIA");
         EXPECT_EQ(impressoes[2].kind, "nfce");
+
+        // a print the server refuses after the authorisation: a red line, the send's result stands
+        reiniciarCupom();
+        servidorPdv->clearDocuments();
+        servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("imprime"),
+                            Script::exception(QStringLiteral("EspdManImpressaoException"), QStringLiteral("Impressora sem papel")));
+        w.RichProgresso_->clear();
+        EXPECT_TRUE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        EXPECT_EQ(cupom("situacao"), "A");
+        const auto [texto, corLinha] = linha(*w.RichProgresso_, QStringLiteral("Impressora sem papel"));
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("      Impressão da NFCe ") + kChave3101)) << texto.toStdString();
+        EXPECT_EQ(corLinha, kVermelhoCupom);
+        EXPECT_EQ(entregue("impressora", 0), QString());
         EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
 }
