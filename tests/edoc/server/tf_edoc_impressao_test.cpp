@@ -184,7 +184,10 @@ protected:
     // The window on the tab of the kind (CTe through list 15, MDFe through list 16), the action, then the close.
     void naJanela(const std::function<void()>& abrir, const std::function<void(TF_eDoc&)>& acao)
     {
-        whileServerShown([&](TF_eDoc& w) { acao(w); });
+        whileServerShown([&](TF_eDoc& w) {
+            edoctest::esperaStatusDaEntrada(w);
+            acao(w);
+        });
         abrir();
     }
     std::unique_ptr<peers::FakeImpressao> impressao;
