@@ -16,6 +16,8 @@
 #include "tests/edoc/demo_cte_fixture.h"
 #include "tests/edoc/status_entrada.h"
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_plugboleto.h"
+#include "tests/peers/test_ca.h"
 #include "tests/sys/test_files.h"
 #include <gtest/gtest.h>
 
@@ -37,9 +39,10 @@ using edoctest::numerosDaLista;
 
 class JanelaBoletos : public ui::Form, public edoc::BoletosFaturamento {
 public:
-    JanelaBoletos(ui::Form* owner, std::vector<Pedido>& pedidos)
+    JanelaBoletos(ui::Form* owner, std::vector<Pedido>& pedidos, QList<qint64>& previas)
         : ui::Form(owner, QStringLiteral("F_eDocImpressaoBoleto"))
         , pedidos_(pedidos)
+        , previas_(previas)
     {
     }
     void setEmpresa(double) override {}
@@ -55,11 +58,16 @@ public:
         return true;
     }
     void imprimirDuplicatas() override {}
-    bool ImprimeBoletoGerado(double, bool) override { return true; }
+    bool ImprimeBoletoGerado(double titulo, bool) override
+    {
+        previas_ << qint64(titulo);
+        return true;
+    }
     ui::Form& window() override { return *this; }
 
 private:
     std::vector<Pedido>& pedidos_;
+    QList<qint64>& previas_;
     int devolucao_ = 0;
 };
 
@@ -74,7 +82,7 @@ protected:
         edoc::installWindows();
         finance::installWindows();
         edoc::boletosFaturamentoCreation().install(
-            [this](ui::Form* owner) -> edoc::BoletosFaturamento* { return ui::createForm<JanelaBoletos>(owner, pedidos); });
+            [this](ui::Form* owner) -> edoc::BoletosFaturamento* { return ui::createForm<JanelaBoletos>(owner, pedidos, previas); });
         mensageiro = value(QStringLiteral("SELECT mensageiro FROM talmo_nfe.parametros WHERE codigo_empresa = 1"));
     }
     void TearDown() override
@@ -133,6 +141,10 @@ protected:
                            .arg(linhas));
             sel.open();
             w.gerarBoletosFaturamento(sel);
+            logFatura.clear();
+            for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
+                logFatura << w.RichProgresso_->lineColor(i).name() + u' ' + w.RichProgresso_->lines().at(i);
+            parametrosAbertos = w.Q_ParametrosPlugBoleto->active() || w.Q_SolicitaPlugBoleto->active();
             w.B_SairClick();
         };
         if (!naServidor)
@@ -146,6 +158,9 @@ protected:
     QString mensageiro;
     std::unique_ptr<peers::FakeDocumentServer> fake;
     std::vector<Pedido> pedidos;
+    QList<qint64> previas;    // the titles the slip window previewed
+    QStringList logFatura;    // the window's log after the slips: colour and text
+    bool parametrosAbertos = true;
 };
 
 // A return invoice (2252, ORIGEM "DE") beside the demo's NFe 2251, first or last: by the company's rule it takes
@@ -239,6 +254,59 @@ TEST_F(BoletosServidorTest, DocumentosOfAShipmentWithAReturnInvoiceByTheCompanys
     }
     exec(QStringLiteral("DELETE FROM talmo_mat.parametro_materiais WHERE codigo_empresa IN (1, 2);"
                         "UPDATE talmo_nfe.nota_fiscal SET origem = NULL WHERE id_nota_fiscal = 6572"));
+}
+
+// The web service's path ("PG" on the default account 2251) through the server window against the PlugBoleto
+// fake: the three titles of NFe 2251 without bank numbers all numbered, each included (the third refused by the
+// service: its red lines), the first previewed; lists 9, 10, 12, 13 empty and the queries closed afterwards.
+TEST_F(BoletosServidorTest, TheWebServicePathNumbersIncludesAndPreviewsThroughTheServerWindow)
+{
+    using Answer = peers::FakePlugBoleto::Answer;
+    const QString cnpjSh = QStringLiteral("11222333000181");
+    const QString tokenSh = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    peers::TestCa ca;
+    ca.writeCertificate(tmp.filePath(QStringLiteral("ca.pem")));
+    peers::FakePlugBoleto plug(cnpjSh, tokenSh, &ca);
+    plug.addConta(QStringLiteral("341"), QStringLiteral("53679"));
+    plug.setAnswers(QStringLiteral("POST /api/v1/boletos/lote"),
+                    {{}, {}, {Answer::Status, 400, QByteArrayLiteral(R"({"_status":"erro","_mensagem":"CedenteContaNumero"})")}});
+    tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
+                     QStringLiteral("[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n"
+                                    "[PlugBoleto]\r\nHostProducao=%1\r\nHostHomologacao=%1\r\nHostImpressaoProducao=%2\r\n"
+                                    "HostImpressaoHomologacao=%2\r\nCaFile=ca.pem\r\nCnpjSoftwareHouse=%3\r\n"
+                                    "TokenSoftwareHouse=%4\r\nCnpjCedentePadrao=99888777000166\r\nReplyTimeout=5\r\n")
+                         .arg(plug.host(), plug.hostImpressao(), cnpjSh, tokenSh)
+                         .toUtf8());
+    exec(QStringLiteral("UPDATE talmo_fin.conta_corrente SET tipo_remessa = 'PG' WHERE sequencial_conta_corrente = 2251"));
+    caso(nullptr, true);
+    fatura(QStringLiteral("('A', 2251, 1, 'F', NULL::varchar)"), true);
+
+    QStringList numeros;
+    for (int t : {22511, 22512, 22513}) {
+        numeros << value(QStringLiteral("SELECT numero_titulo_banco FROM talmo_fin.titulo_receber"
+                                        " WHERE sequencial_titulo_receber = %1").arg(t));
+        EXPECT_FALSE(numeros.last().isEmpty()) << t;
+    }
+    EXPECT_EQ(plug.count(QStringLiteral("POST"), QStringLiteral("/api/v1/boletos/lote")), 3);
+    const QString preto = QColor(Qt::black).name();
+    const QString verde = QColor(Qt::darkGreen).name();
+    const QString vermelho = QColor(Qt::red).name();
+    EXPECT_TRUE(logFatura.contains(preto + QStringLiteral(" Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...")))
+        << logFatura.join(u'\n').toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(logFatura.contains(verde + QStringLiteral(" Boleto com título nosso número %1 foi incluído.").arg(numeros[i])))
+            << logFatura.join(u'\n').toStdString();
+    EXPECT_FALSE(logFatura.filter(QStringLiteral("título nosso número %1 não foi incluído.").arg(numeros[2])).isEmpty())
+        << logFatura.join(u'\n').toStdString();
+    EXPECT_TRUE(logFatura.contains(vermelho + QStringLiteral(" Verifique os campos Cedente Conta Número, Cedente Código Banco"
+                                                             " e/ou Cedente Convenio Número. Campos Obrigatórios. ")))
+        << logFatura.join(u'\n').toStdString();
+    EXPECT_EQ(previas, QList<qint64>{22511});
+    EXPECT_TRUE(pedidos.empty());
+    EXPECT_FALSE(parametrosAbertos);
+    for (int l : {7, 9, 10, 12, 13})
+        EXPECT_TRUE(numerosDaLista(l).isEmpty()) << "list " << l;
+    exec(QStringLiteral("UPDATE talmo_fin.conta_corrente SET tipo_remessa = 'SM' WHERE sequencial_conta_corrente = 2251"));
 }
 
 } // namespace boletos_servidor_test
