@@ -87,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        regraDoDemo();
         exec(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = NULLIF('%1', '') WHERE codigo_empresa = 1")
                  .arg(mensageiro));
         edoc::boletosFaturamentoCreation().install({});
@@ -97,17 +98,19 @@ protected:
         fecharBanco();
     }
     // Company 1 on the document server's road.
-    void servidor()
+    // The company (1, or 2 of the CNPJ ending 0002-62) on the document server's road.
+    void servidor(int empresa = 1)
     {
         fake = std::make_unique<peers::FakeDocumentServer>(
-            peers::ManagerAccount{QStringLiteral("11222333000181"), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
-                                  QString::fromLatin1(kSenha)},
+            peers::ManagerAccount{empresa == 2 ? QStringLiteral("11222333000262") : QStringLiteral("11222333000181"),
+                                  QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"), QString::fromLatin1(kSenha)},
             QStringLiteral("|"));
         exec(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'M', edoc_host = '127.0.0.1', edoc_porta = %1,"
                             " edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc', edoc_senha = '%2', edoc_delimitador = '|'"
-                            " WHERE codigo_empresa = 1")
+                            " WHERE codigo_empresa = %3")
                  .arg(fake->port())
-                 .arg(QLatin1String(kSenha)));
+                 .arg(QLatin1String(kSenha))
+                 .arg(empresa));
     }
     // The company's rule: a row with this value, or none.
     void regra(const char* valor)
@@ -119,6 +122,13 @@ protected:
                      .arg(QLatin1String(valor))
                      .arg(QLatin1String(valor) == QLatin1String("1") ? 0 : 1));
     }
+    // The demo's rows back: company 1's 0, company 2's 1.
+    void regraDoDemo()
+    {
+        exec(QStringLiteral("DELETE FROM talmo_mat.parametro_materiais WHERE codigo_empresa IN (1, 2);"
+                            "INSERT INTO talmo_mat.parametro_materiais (codigo_empresa, devolucao_entrada_boleto)"
+                            " VALUES (1, 0), (2, 1)"));
+    }
     // A case: no slip request yet, the company's rule, company 1 on the server's road or on its own messenger.
     void caso(const char* valor, bool naServidor)
     {
@@ -129,6 +139,30 @@ protected:
         else
             exec(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = NULLIF('%1', '') WHERE codigo_empresa = 1")
                      .arg(mensageiro));
+    }
+    // "Documentos" on the shipment tab of the company's shipment with those notes ticked (the others not).
+    void documentosDaRemessa(int empresa, int remessa, const QList<qint64>& marcadas, bool naServidor)
+    {
+        frame::LimpaClausulaIn(14);
+        frame::InsereClausulaIn(14, remessa);
+        if (!naServidor)
+            session->dialogs.answer(ui::mrOk, QStringLiteral("certificado digital"));
+        session->modal.once(naServidor ? "TF_eDoc" : "TF_eDoc_Nativo", [&](ui::Form& f) {
+            auto& w = static_cast<edoc::TF_eDoc_Base&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            db::Query& q = *w.Q_Romaneio;
+            for (q.first(); !q.eof(); q.next()) {
+                q.edit();
+                q.fieldByName(QStringLiteral("SEL"))
+                    .setAsInteger(marcadas.contains(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value().toLongLong()));
+                q.post();
+            }
+            ui::testing::click(w.btnDocumentos);
+            EXPECT_EQ(session->dialogs.pending(), 0);
+            w.B_SairClick();
+        });
+        edoc::criarGerenciadorEdoc(empresa)->gerenciarRomaneio();
+        ui::testing::processEvents();
     }
     // The slips of a caller's selection (situation, NFe, company, origin rows) on the window the company takes.
     void fatura(const QString& linhas, bool naServidor)
@@ -198,7 +232,7 @@ TEST_F(BoletosServidorTest, AReturnInvoiceTakesSlipsByTheCompanysRule)
         for (int l : {7, 9})
             EXPECT_TRUE(numerosDaLista(l).isEmpty()) << "list " << l;
     }
-    exec(QStringLiteral("DELETE FROM talmo_mat.parametro_materiais WHERE codigo_empresa IN (1, 2)"));
+    regraDoDemo();
 }
 
 // "Documentos" on the server window's shipment tab of the demo's shipment 6571 with its NFe 6572 (a bank title)
@@ -223,25 +257,7 @@ TEST_F(BoletosServidorTest, DocumentosOfAShipmentWithAReturnInvoiceByTheCompanys
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         caso(c.regra, c.servidor);
-        frame::LimpaClausulaIn(14);
-        frame::InsereClausulaIn(14, 6571);
-        if (!c.servidor)
-            session->dialogs.answer(ui::mrOk, QStringLiteral("certificado digital"));
-        session->modal.once(c.servidor ? "TF_eDoc" : "TF_eDoc_Nativo", [&](ui::Form& f) {
-            auto& w = static_cast<edoc::TF_eDoc_Base&>(f);
-            edoctest::esperaStatusDaEntrada(w);
-            db::Query& q = *w.Q_Romaneio;
-            for (q.first(); !q.eof(); q.next()) {
-                q.edit();
-                q.fieldByName(QStringLiteral("SEL")).setAsInteger(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger() == 6572);
-                q.post();
-            }
-            ui::testing::click(w.btnDocumentos);
-            EXPECT_EQ(session->dialogs.pending(), 0);
-            w.B_SairClick();
-        });
-        edoc::criarGerenciadorEdoc(1)->gerenciarRomaneio();
-        ui::testing::processEvents();
+        documentosDaRemessa(1, 6571, {6572}, c.servidor);
         ASSERT_EQ(pedidos.size(), c.pedidos);
         if (c.pedidos) {
             EXPECT_EQ(pedidos[0].lista7, QList<qint64>{6572});
@@ -252,8 +268,35 @@ TEST_F(BoletosServidorTest, DocumentosOfAShipmentWithAReturnInvoiceByTheCompanys
         for (int l : {7, 8, 9})
             EXPECT_TRUE(numerosDaLista(l).isEmpty()) << "list " << l;
     }
-    exec(QStringLiteral("DELETE FROM talmo_mat.parametro_materiais WHERE codigo_empresa IN (1, 2);"
+    regraDoDemo();
+    exec(QStringLiteral(
                         "UPDATE talmo_nfe.nota_fiscal SET origem = NULL WHERE id_nota_fiscal = 6572"));
+}
+
+// The demo's shipment 5161 of company 2 (the document server's company): its return invoice 5161 (exit note
+// 5161, the last row of the financial documents) and its sale 5162 ticked; "Documentos" on the server window's
+// shipment tab. Company 2's demo rule (1): both notes' slips, shown as return slips; with 0 only the sale's.
+TEST_F(BoletosServidorTest, TheDemosReturnShipmentOfCompany2TakesItsSlipsByTheDemosRule)
+{
+    EXPECT_EQ(value(QStringLiteral("SELECT devolucao_entrada_boleto FROM talmo_mat.parametro_materiais WHERE codigo_empresa = 2")),
+              QStringLiteral("1"));
+    session->modal.on("TF_Preview", [](ui::Form& f) { f.close(); });
+    exec(QStringLiteral("CALL pkg_talmo.set_empresa(2)"));
+    servidor(2);
+    for (const char* valor : {"1", "0"}) {
+        SCOPED_TRACE(valor);
+        pedidos.clear();
+        exec(QStringLiteral("UPDATE talmo_mat.parametro_materiais SET devolucao_entrada_boleto = %1 WHERE codigo_empresa = 2")
+                 .arg(QLatin1String(valor)));
+        documentosDaRemessa(2, 5161, {5161, 5162}, true);
+        const bool regra = QLatin1String(valor) == QLatin1String("1");
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].lista7, regra ? QList<qint64>({5161, 5162}) : QList<qint64>{5162});
+        EXPECT_EQ(pedidos[0].lista9, regra ? QList<qint64>({5161, 5162}) : QList<qint64>{5162});
+        EXPECT_EQ(pedidos[0].notaDevolucao, regra ? 1 : 0);
+    }
+    regraDoDemo();
+    exec(QStringLiteral("CALL pkg_talmo.set_empresa(1)"));
 }
 
 // The web service's path ("PG" on the default account 2251) through the server window against the PlugBoleto
