@@ -4,6 +4,7 @@
 #include "edoc/api/boletos_faturamento.h"
 #include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
+#include "edoc/api/rotinas_duplicata.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "edoc/server/tf_edoc.h"
 #include "finance/api/install_windows.h"
@@ -179,6 +180,8 @@ protected:
             for (int i = 0; i < w.RichProgresso_->lines().size(); ++i)
                 logFatura << w.RichProgresso_->lineColor(i).name() + u' ' + w.RichProgresso_->lines().at(i);
             parametrosAbertos = w.Q_ParametrosPlugBoleto->active() || w.Q_SolicitaPlugBoleto->active();
+            opcaoValor = w.Q_ParametrosPlugBoleto->paramByName(QStringLiteral("OPCAO_VALOR")).value();
+            dataBase = w.Q_ParametrosPlugBoleto->paramByName(QStringLiteral("DATA_BASE")).value();
             w.B_SairClick();
         };
         if (!naServidor)
@@ -195,6 +198,7 @@ protected:
     QList<qint64> previas;    // the titles the slip window previewed
     QStringList logFatura;    // the window's log after the slips: colour and text
     bool parametrosAbertos = true;
+    QVariant opcaoValor, dataBase; // the slip query's parameters as the run left them
 };
 
 // A return invoice (2252, ORIGEM "DE") beside the demo's NFe 2251, first or last: by the company's rule it takes
@@ -299,6 +303,29 @@ TEST_F(BoletosServidorTest, TheDemosReturnShipmentOfCompany2TakesItsSlipsByTheDe
     exec(QStringLiteral("CALL pkg_talmo.set_empresa(1)"));
 }
 
+// "Documentos" of the demo's shipment 6571 with its portfolio NFe 6571 ticked, the installation's duplicate
+// layout a customer routine: the routine receives the server window, with the note's exit note in list 8.
+TEST_F(BoletosServidorTest, TheCustomerDuplicateRoutineReceivesTheServerWindow)
+{
+    const QString nome = QStringLiteral("EX_EDOC_IMPRESSAO_DUPLICATA_DRAVEMONTE");
+    const QString anterior = value(QStringLiteral("SELECT imprime_duplicata FROM talmo.config_talmo"));
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET imprime_duplicata = '%1'").arg(nome));
+    edoc::TF_eDoc* visto = nullptr;
+    QList<qint64> lista8;
+    edoc::rotinasDuplicata()[nome] = [&](edoc::GerenciadorDuplicatas& g) {
+        visto = dynamic_cast<edoc::TF_eDoc*>(&g.janela());
+        lista8 = numerosDaLista(8);
+    };
+    session->modal.on("TF_Preview", [](ui::Form& f) { f.close(); });
+    servidor();
+    documentosDaRemessa(1, 6571, {6571}, true);
+    edoc::rotinasDuplicata().clear();
+    exec(QStringLiteral("UPDATE talmo.config_talmo SET imprime_duplicata = NULLIF('%1', '')").arg(anterior));
+    EXPECT_NE(visto, nullptr);
+    EXPECT_EQ(lista8, QList<qint64>{6571});
+    EXPECT_TRUE(pedidos.empty()); // a portfolio note has no slip
+}
+
 // The web service's path ("PG" on the default account 2251) through the server window against the PlugBoleto
 // fake: the three titles of NFe 2251 without bank numbers all numbered, each included (the third refused by the
 // service: its red lines), the first previewed; lists 9, 10, 12, 13 empty and the queries closed afterwards.
@@ -345,6 +372,8 @@ TEST_F(BoletosServidorTest, TheWebServicePathNumbersIncludesAndPreviewsThroughTh
                                                              " e/ou Cedente Convenio Número. Campos Obrigatórios. ")))
         << logFatura.join(u'\n').toStdString();
     EXPECT_EQ(previas, QList<qint64>{22511});
+    EXPECT_EQ(opcaoValor.toInt(), 0);
+    EXPECT_EQ(dataBase.toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
     EXPECT_TRUE(pedidos.empty());
     EXPECT_FALSE(parametrosAbertos);
     for (int l : {7, 9, 10, 12, 13})
