@@ -2,6 +2,8 @@
 // yet due, every company), and the settlement window's open titles of one month ("Período"): each from its search to the
 // first screen painted, against its bare SELECT (the title's own columns, the same conditions and order) in
 // hand-written libpq code, DECLARE of a cursor and FETCH of its first 100 rows. Goal: within 1.5x each.
+// Also the list's own statement run alone the same way (its values as literals), on the reader's settings for
+// the register, so that the server's part and the program's part can be told apart.
 // Run: CTE_TEST_DEMO_TEMPLATE=<demo template> build/bin/bench_receivable_list_bench [repetitions]
 //      RECEIVABLE_BENCH_SQL=<file> writes the register's list statement with literals there;
 //      RECEIVABLE_BENCH_KEEP=1 keeps the database for looking at the plans.
@@ -60,45 +62,55 @@ SELECT 100000 + g, 'BC', 50, 50, current_date - 1 FROM generate_series(50, %1, 5
 }
 
 
-// One search to the first screen painted: the window's time, the dataset's open within it, then the bare
-// SELECT on the other connection.
+// One search to the first screen painted: the window's time, split into its parts (the window's own
+// statements before the open, the list's statement, the grid's measure and paint after it), then on the
+// other connection the bare SELECT and the list's own statement with its values as literals.
 struct Medida {
-    bench::SeriesMs tela, abertura, nua;
-    int linhasNua = 0;
+    bench::SeriesMs tela, antesAbertura, abertura, depois, nua, lista;
+    int linhasNua = 0, linhasLista = 0;
     void mede(db::Query& q, const std::function<void()>& pesquisa, PGconn* bare, const QByteArray& nuaSql, int reps)
     {
         QElapsedTimer abre;
-        double ultima = 0;
-        const db::Dataset::Event antes = q.beforeOpen, depois = q.afterOpen;
+        double inicio = 0, fim = 0;
+        const db::Dataset::Event antes = q.beforeOpen, depoisAbrir = q.afterOpen;
         q.beforeOpen = [&](db::Dataset& d) {
-            abre.start();
             if (antes)
                 antes(d);
+            inicio = abre.nsecsElapsed() / 1e6;
         };
         q.afterOpen = [&](db::Dataset& d) {
-            if (depois)
-                depois(d);
-            ultima = abre.nsecsElapsed() / 1e6;
+            if (depoisAbrir)
+                depoisAbrir(d);
+            fim = abre.nsecsElapsed() / 1e6;
         };
         for (int i = 0; i < reps; ++i) {
-            QElapsedTimer t;
-            t.start();
+            abre.start();
             pesquisa();
             QCoreApplication::processEvents(); // the grid paints its first screen
-            tela.v.push_back(t.nsecsElapsed() / 1e6);
-            abertura.v.push_back(ultima);
+            const double total = abre.nsecsElapsed() / 1e6;
+            tela.v.push_back(total);
+            antesAbertura.v.push_back(inicio);
+            abertura.v.push_back(fim - inicio);
+            depois.v.push_back(total - fim);
             nua.v.push_back(bench::firstRows(bare, nuaSql, &linhasNua));
+            const QByteArray literal = bench::withLiterals(q.sqlText(), q.params()).toUtf8();
+            lista.v.push_back(bench::firstRows(bare, literal, &linhasLista));
         }
         q.beforeOpen = antes;
-        q.afterOpen = depois;
+        q.afterOpen = depoisAbrir;
     }
     void imprime(const char* janela, const db::Query& q) const
     {
         bench::reportLine("rows the open read before returning", QString::number(q.fetchedCount()));
         bench::reportLine("bare SELECT: DECLARE + FETCH 100", nua.text() + QStringLiteral(", %1 rows").arg(linhasNua));
+        bench::reportLine("list statement alone, literals: DECLARE + FETCH 100",
+                          lista.text() + QStringLiteral(", %1 rows").arg(linhasLista));
         bench::reportLine(janela, tela.text());
         bench::reportLine("  ratio to the bare SELECT (goal 1.5)", QString::number(tela.median() / nua.median(), 'f', 2));
-        bench::reportLine("  of which the dataset's open", abertura.text());
+        bench::reportLine("  ratio to the list statement alone", QString::number(tela.median() / lista.median(), 'f', 2));
+        bench::reportLine("  of which the window's statements before the open", antesAbertura.text());
+        bench::reportLine("  of which the list's statement (DECLARE, FETCH, rows)", abertura.text());
+        bench::reportLine("  of which the grid after the open (measure, paint)", depois.text());
     }
 };
 
@@ -142,6 +154,8 @@ int main(int argc, char** argv)
     bench::run(bare, QStringLiteral("SET ROLE talmo_user; CALL talmo.set_nls_parameters(); CALL pkg_talmo.set_empresa(1)"));
 
     Medida registro, liquidacao;
+    // the register's list reads on the reader session: the bare connection plans with its settings
+    bench::run(bare, QStringLiteral("SET cursor_tuple_fraction = 0.01; SET jit = off"));
     {
         ui::FormPtr<finance::TF_Titulo_Receber_Novo> w(ui::createForm<finance::TF_Titulo_Receber_Novo>());
         ui::testing::activate(*w); // the show reads the list
@@ -166,6 +180,8 @@ int main(int argc, char** argv)
         registro.imprime("register: search to the first screen painted", q);
         q.close();
     }
+    // the settlement window's list reads on the connection itself, with the server's settings
+    bench::run(bare, QStringLiteral("RESET cursor_tuple_fraction; RESET jit"));
     {
         ui::FormPtr<finance::TF_Recebimento_Titulo> w(ui::createForm<finance::TF_Recebimento_Titulo>());
         w->show();

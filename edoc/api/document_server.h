@@ -30,6 +30,13 @@ struct PedidoManager {
 QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServerSettings& settings,
                             const PedidoManager& pedido);
 
+// The PDF whose address the server answered to a print or preview request ("url=1") written to arquivo: an
+// error reply raises its message; only an http or https address (trimmed) on serverUrl's host is fetched (the
+// settings' time-outs and CA file; senha: the request's secret); a download that is not a PDF ("%PDF-" first)
+// is refused and no file is left. (prints2 writes this routine; this body stands in until theirs lands.)
+void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
+                       const QString& resposta, const QString& arquivo, const QString& senha, const QString& delimitador);
+
 // Letters, digits and !$'()*-.@_ stay; a blank becomes "+"; every other byte of the UTF-8 form becomes
 // "%" and two upper-case hexadecimal digits.
 QString codificarURL(const QString& texto);

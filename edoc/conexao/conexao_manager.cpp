@@ -212,6 +212,12 @@ QString ConexaoManager::post(const QString& caminho, const QStringList& linhas)
     return enviar(true, caminho, linhas.join(u'&').toUtf8());
 }
 
+void ConexaoManager::baixarPdf(const QString& resposta, const QString& arquivo)
+{
+    const std::lock_guard vez(requisicao_);
+    baixarPdfServidor(*transport_, settings_, serverUrl_, resposta, arquivo, senha_, delimitador_);
+}
+
 QString ConexaoManager::enviar(bool post, const QString& caminho, const QByteArray& corpo)
 {
     const std::lock_guard vez(requisicao_);

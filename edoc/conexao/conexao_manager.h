@@ -47,6 +47,10 @@ public:
     // POST of the form lines joined by "&", as the caller wrote them (no encoding added).
     QString post(const QString& caminho, const QStringList& linhas);
 
+    // The PDF whose address a print request answered (resposta) written to arquivo, by baixarPdfServidor with
+    // this connection's transport, settings, address, password and delimiter.
+    void baixarPdf(const QString& resposta, const QString& arquivo);
+
     const QString& ServerURL() const { return serverUrl_; }
     const QString& delimitador() const { return delimitador_; }
     // The identification header line ("Cookie: ManagerAPIWeb=…;"); empty before a set-up. Holds the

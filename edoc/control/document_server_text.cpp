@@ -2,7 +2,10 @@
 #include "edoc/api/document_server_settings.h"
 #include "platform/net/http_transport.h"
 #include "platform/net/service_error.h"
+#include <QDir>
+#include <QSaveFile>
 #include <QStringDecoder>
+#include <QUrl>
 #include <cstring>
 #include <stdexcept>
 
@@ -75,6 +78,35 @@ QString enviarPedidoManager(net::HttpTransport& transporte, const DocumentServer
                                     .arg(resposta.status),
                                 {resposta.status, {}, {}});
     return texto;
+}
+
+void baixarPdfServidor(net::HttpTransport& transporte, const DocumentServerSettings& settings, const QString& serverUrl,
+                       const QString& resposta, const QString& arquivo, const QString& senha, const QString& delimitador)
+{
+    const auto recusar = [](const QString& causa) { throw std::runtime_error(causa.toStdString()); };
+    validaException(resposta, delimitador);
+    const QString texto = resposta.trimmed();
+    const QUrl endereco(texto, QUrl::StrictMode);
+    const QString scheme = endereco.scheme().toLower();
+    if (!endereco.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        recusar(QStringLiteral("o Manager eDoc não devolveu um endereço http do PDF: ") + texto.left(200));
+    if (endereco.host().compare(QUrl(serverUrl).host(), Qt::CaseInsensitive) != 0)
+        recusar(QStringLiteral("o endereço do PDF não é do servidor do Manager eDoc (%1): %2")
+                    .arg(QUrl(serverUrl).host(), endereco.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    net::HttpRequest r;
+    r.service = kServicoManager;
+    r.url = endereco.toString();
+    r.timeouts = settings.timeouts;
+    r.caFile = settings.caFile;
+    r.secrets = QStringList{senha};
+    const net::HttpResponse baixado = transporte.get(r);
+    if (baixado.status < 200 || baixado.status >= 300)
+        recusar(QStringLiteral("o download do PDF respondeu HTTP %1%2").arg(baixado.status).arg(net::httpStatusText(baixado.status)));
+    if (!baixado.body.startsWith("%PDF-"))
+        recusar(QStringLiteral("o arquivo baixado não é um PDF"));
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(baixado.body) != baixado.body.size() || !saida.commit())
+        recusar(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(arquivo), saida.errorString()));
 }
 
 QString codificarURL(const QString& texto)

@@ -125,7 +125,8 @@ void lerLinhaConsultaManager(const QString& linha, frame::TRetornoManager& retor
         retorno.protocoloCancelamento = campos.ateDelimitadorOuFim();
         if (aba == AbaManager::MDFe) {
             retorno.dataEncerramento = campos.ateDelimitadorOuFim();
-            retorno.protocoloEncerramento = campos.ateDelimitador();
+            // the line's last field: no delimiter after it
+            retorno.protocoloEncerramento = campos.ateDelimitadorOuFim();
         } else if (!campos.resto().trimmed().isEmpty()) {
             retorno.xmlDestinatario = recortarXmlRetorno(campos.resto(), aba);
         }

@@ -85,6 +85,9 @@ void aplicarRetornoManager(const frame::TRetornoManager& m, const QString& modo,
     r.serie_documento = m.serie_documento;
     r.numero_documento = m.numero_documento;
     r.xmlDestinatario = m.xmlDestinatario;
+    r.protocoloCancelamento = m.protocoloCancelamento;
+    r.dataEncerramento = m.dataEncerramento;
+    r.protocoloEncerramento = m.protocoloEncerramento;
     r.EPEC = m.EPEC;
     if (m.EPEC && r.codigoRetorno == QLatin1String("468"))
         r.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz "

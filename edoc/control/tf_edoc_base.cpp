@@ -286,6 +286,13 @@ void TF_eDoc_Base::buildQueries()
         if (db::Field* f = ds.findField(QStringLiteral("VALOR_TOTAL")))
             f->displayFormat = QStringLiteral("#,0.00");
     });
+    // Q_MDFeAfterOpen: the cargo's value as "#,0.00", the documents' count as "#,0".
+    chain(Q_MDFe, [](db::Dataset& ds) {
+        if (db::Field* f = ds.findField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+            f->displayFormat = QStringLiteral("#,0.00");
+        if (db::Field* f = ds.findField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+            f->displayFormat = QStringLiteral("#,0");
+    });
     // A user's tick of one CTe or trip CTe (the check cell posts at once) runs its tick handler.
     chain(Q_Cte, [this](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("SEL")).onChange = [this](db::Field&) {

@@ -408,6 +408,8 @@ public:
     void removePipelinesNotaFiscal();
     // "D" to "A" for the note, its own commit; false when another station had moved it from "D" first.
     bool marcaNotaImpressa(qint64 id_nota_fiscal);
+    // The words of a failure to mark a note printed (the server window puts its own before the cause).
+    virtual QString falhaMarcaNotaImpressa(const QString& causa) const { return causa; }
     // "Integral" (0) / "Formulário" (1): the ticked notes cancelled through the cancellation dialog.
     void BtnCancelaIntegralClick() { cancelarImpressao(0); }
     void BtnCancelaFormularioClick() { cancelarImpressao(1); }
@@ -862,6 +864,8 @@ public:
     // The shipment tab's invoicing undone ("Desfazer Faturamento"): each ticked invoice in a transaction of
     // its own; the shipment's reclassification posted once, after its first undo and before its commit.
     void btnDesfazerClick();
+    // Whether the undo stops at a shipment's closed consignment remittance (the server window: no).
+    virtual bool verificaRemessaFechadaAoDesfazer() const;
     // Raises "Erro ao comunicar com o WebHooks " + CR + the cause; nothing without reclassified items or
     // without the integration resource.
     void enviarWebhookReclassificacao(const QString& id_romaneio, const QString& operacao);
@@ -967,6 +971,8 @@ public:
     // One note of gerenciaCancelamento when the company uses electronic notes (the window's road); the base
     // has none (not available).
     virtual void cancelarNFeEletronica(int id_nota_fiscal, const QString& chave_acesso);
+    // The box of a failed cancellation of a printed note: here unless the installation is abroad (5860).
+    virtual void avisaFalhaCancelamentoNotaImpressa();
     // The Supplier Pay cancellation of a cancelled note (its order's transaction, not cancelled there yet, a
     // Supplier Pay client), in the open transaction or one of its own; a failure marks the note "P" and raises
     // the package's translated message.
@@ -1014,8 +1020,10 @@ public:
     void capturarTransacaoCartao(db::Query& selecao);
     // The pallet voucher of the selection's current note, shown when it has one; its failures are ignored.
     virtual void gerarValePallet(db::Query& selecao);
-    // Trip monitoring of the shipments when the active list's company uses it with layout "T".
+    // Trip monitoring of the shipments when the active list's company uses it with one of the layouts of
+    // layoutsMonitoramentoAposEnvio ("T"; the server window "T" or "A").
     void enviarMonitoramentoViagemNFe();
+    virtual QStringList layoutsMonitoramentoAposEnvio() const;
 
     // The invoicing hooks of the shipments (both windows), their lines through frame::exibirLogProgresso into
     // RichProgresso; a failing shipment is its own red line and the next one follows. enviarXMLViagemMonitoramento
@@ -1103,9 +1111,15 @@ public:
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
     // A late emission or a stand-by in the reply clears the coupon's offline-contingency flag.
     void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
-    // The coupon's print at the server after a send (kind "I") or a second copy ("R").
+    // The coupon's print after a send (kind "I") or a second copy ("R"): the NFe route's PDF fetched and
+    // opened; an NFCe by the point of sale's print form ("E" at its printer, "P" the print manager, kind "R";
+    // "L" the PDF fetched and printed here). The server's reply for "E" and "P", else empty; failures raise.
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);
+    // The coupon's second copy by the point of sale's print form.
+    void ImprimirNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
+    // The document's PDF from the server (the route of the key's model) opened.
+    void PreviewNFCe(const QString& chave_acesso, ui::RichLog* mmFita);
 
     // --- the point of sale's emission modes and service status, both windows (edoc/kinds/nfce; no caller in
     // this library) ---
@@ -1154,6 +1168,9 @@ public:
     // (EnviarEmailTransportadora and enviarArquivoExpedicaoEmail are declared with the workers.)
     // The DANFE PDF of an authorised XML into arquivoPdf for an attachment; false: this window attaches none.
     virtual bool exportarDanfeAnexo(const QString& xml, const QString& arquivoPdf);
+    // Whether the carrier's notification carries the notes' files (the server window attaches none: no XML file
+    // written, no notificacao_anexo row).
+    virtual bool anexaNotasEmailTransportadora() const;
     // The expedition file of one invoice in its customer's layout, queued once per "FA" address.
     void gerarArquivoExpedicao(db::Dataset& campos, const QString& numero_documento, double codigo_empresa,
                                double id_layout, double id_nota_fiscal, double id_entidade_dest);

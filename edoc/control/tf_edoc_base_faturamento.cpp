@@ -109,8 +109,8 @@ void TF_eDoc_Base::btnDesfazerClick()
         try {
             if (!conexao.inTransaction())
                 transacao.emplace(conexao);
-            if (campo("EXIGIR_CHAVE_ADIQUIRENTE_ROMAN").asInteger() == 1 && !campo("DATA_FECHAMENTO_REMESSA").isNull()
-                && campo("NOTA_REMESSA_REFERENCIADA").asInteger() > 0) {
+            if (verificaRemessaFechadaAoDesfazer() && campo("EXIGIR_CHAVE_ADIQUIRENTE_ROMAN").asInteger() == 1
+                && !campo("DATA_FECHAMENTO_REMESSA").isNull() && campo("NOTA_REMESSA_REFERENCIADA").asInteger() > 0) {
                 ui::messageDlg(QStringLiteral("Atenção! Este Romaneio possui Remessa por Conta e Ordem fechada.\r"
                                               "É necessário \"desfazer o fechamento\" da Remessa por Conta e Ordem desse "
                                               "romaneio para cancelar o faturamento."),
@@ -257,5 +257,7 @@ void TF_eDoc_Base::excluirControleICMSSTRetido(double sequencial_nota_saida)
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).setAsInteger(qint64(sequencial_nota_saida));
     q.execSql();
 }
+
+bool TF_eDoc_Base::verificaRemessaFechadaAoDesfazer() const { return true; }
 
 } // namespace edoc

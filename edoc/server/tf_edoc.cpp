@@ -132,26 +132,34 @@ void TF_eDoc::configurarTipo(TipoDocumento tipo, bool entrada)
     switch (tipo) {
     case TipoDocumento::CTe:
         carregarModosCTe();
-        if (entrada) {
-            // The environment and status labels read once the window shows; not against a server found down.
-            consultarStatusDepoisDeMostrar([this] {
-                if (!FSemControle)
-                    atualizarStatusCTe();
-            });
-        } else {
-            try {
-                atualizarStatusCTe();
-            } catch (const std::exception& e) {
-                exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
-            }
-        }
+        consultarStatusDoTipo(entrada, &TF_eDoc::atualizarStatusCTe);
         break;
     case TipoDocumento::NFe:
         if (!entrada)
             carregarModosNFe();
         break;
-    case TipoDocumento::MDFe: carregarModosMDFeServidor(); break;
+    case TipoDocumento::MDFe:
+        carregarModosMDFeServidor();
+        consultarStatusDoTipo(entrada, &TF_eDoc::atualizarStatusMDFe);
+        break;
     case TipoDocumento::NFCe: break;
+    }
+}
+
+void TF_eDoc::consultarStatusDoTipo(bool entrada, void (TF_eDoc::*atualizar)())
+{
+    if (entrada) {
+        // The environment and status labels read once the window shows; not against a server found down.
+        consultarStatusDepoisDeMostrar([this, atualizar] {
+            if (!FSemControle)
+                (this->*atualizar)();
+        });
+        return;
+    }
+    try {
+        (this->*atualizar)();
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::colorFromName(QStringLiteral("clRed")));
     }
 }
 

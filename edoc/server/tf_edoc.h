@@ -57,6 +57,10 @@ public:
     void cancelarFacade() override;
     bool estradaServidor() const override { return true; }
     ui::Form* criarDialogoCancelamento() override;
+    // The pre-printed notes' words of this window: a failed mark says so before its cause; the box of a
+    // failed cancellation of a printed note comes only abroad (5860), with "Progresso" quoted once.
+    QString falhaMarcaNotaImpressa(const QString& causa) const override;
+    void avisaFalhaCancelamentoNotaImpressa() override;
 
     // --- emission modes and status through the server ---
     // The mode in force read from the server at show; a failure arms FSemControle and shows the panel.
@@ -70,12 +74,18 @@ public:
     void atualizarStatusCTe() override; // consultarStatusServicoCTe
     void validarStatusCTe(const QString& retorno);
     void atualizarStatusMDFe() override; // consultarStatusServicoMDFe (edoc/kinds/mdfe/server.cpp)
+    // The server's MDFe mode ("NORMAL", "CONTINGENCIA"); a refusal's box, the list back to the server's mode and
+    // its status read again.
+    void alterarModoMDFe(const QString& descricao) override;
     // The labels and the mode list from the manifests' status text ("Normal" in any letter case).
     void exibirStatusServicoMDFe(const QString& retorno);
     // A status query of a kind ("cte", "mdfe") while "Atualiza" is enabled: the button taken, the line logged, an
     // expired certificate's alert ends it; otherwise the reply checked, shown by the kind's reader, the log
     // cleared and the timer started.
     void consultarStatusServico(const QString& tipo, void (TF_eDoc::*exibir)(const QString&));
+    // A kind's status query: once the window shows for an entry (not against a server found down), at once for
+    // a tab change (a failure in red).
+    void consultarStatusDoTipo(bool entrada, void (TF_eDoc::*atualizar)());
     // The text after the first marker; without it the text less the marker's length but one.
     static QString depoisDe(const QString& texto, const QString& marcador);
     // " (Desabilitado)" once on the item, marked; does nothing while FS-DA is permitted.
@@ -203,6 +213,11 @@ public:
     std::optional<std::runtime_error> postarLoteNFe(const QStringList& linhas);
     // The batch's consultation by its number (its XML last).
     QString consultarLoteNFe(qint64 lote);
+
+    // --- the invoicing hooks' differences (kinds/nfe/server_ganchos.cpp) ---
+    bool anexaNotasEmailTransportadora() const override;
+    bool verificaRemessaFechadaAoDesfazer() const override;
+    QStringList layoutsMonitoramentoAposEnvio() const override;
 
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

@@ -6,7 +6,9 @@
 #include "frame/routines/conversion_error.h"
 #include "frame/routines/database_routines.h"
 #include "frame/routines/text_routines.h"
+#include "platform/db/connection.h"
 #include "platform/db/data_source.h"
+#include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -656,14 +658,13 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::Dataset& DataSet)
 
 bool TF_Titulo_Receber_Novo::RestringeTitulosUsuario()
 {
-    db::Query q(QStringLiteral("Q_RestringeTitulos"));
-    q.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG #4049*/ COALESCE(VISUALIZAR_TITULO_RECEBER, 0) VISUALIZAR"),
-        QStringLiteral("  FROM TALMO_RH.FUNCIONARIO"),
-        QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(TRIM(SESSION_USER))"),
-    });
-    q.open();
-    return q.isEmpty() || q.field(0).asInteger() == 0;
+    // asked at every search, in one round trip
+    const db::Result r = db::Database::byName(QStringLiteral("Data_Base"))
+                             .connection()
+                             .exec(QStringLiteral("SELECT /*PRG #4049*/ COALESCE(VISUALIZAR_TITULO_RECEBER, 0) VISUALIZAR\n"
+                                                  "  FROM TALMO_RH.FUNCIONARIO\n"
+                                                  " WHERE UPPER(USERNAME) = UPPER(TRIM(SESSION_USER))"));
+    return r.rowCount() == 0 || r.value(0, 0).toLongLong() == 0;
 }
 
 // ---- grid
@@ -672,7 +673,8 @@ void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::CellDraw& Cell
 {
     Cell.bold = false;
     Cell.textColor = Qt::black;
-    if (db::isNull(view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
+    // the colours do not change a column's width
+    if (!Cell.measuring && db::isNull(view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_BAIXA")))) {
         const QDate vencimento = view_TituloReceber->rowValue(Cell.row, QStringLiteral("DATA_VENCIMENTO")).toDate();
         Cell.textColor = vencimento.isValid() && vencimento < hojeLista_ ? QColor(Qt::red) : QColor(Qt::blue);
     }

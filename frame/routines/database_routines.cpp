@@ -24,6 +24,13 @@ std::unique_ptr<db::Query> newQuery(const QStringList& lines)
     return q;
 }
 
+// One value of a one-row statement, read in one round trip (no cursor).
+QVariant valorUnico(const QString& sql)
+{
+    const db::Result r = db::Database::byName(kDataBase).connection().exec(sql);
+    return r.rowCount() ? r.value(0, 0) : QVariant();
+}
+
 // Runs fn; when it fails inside an open transaction, undoes only the failed statement, as Oracle would,
 // so a routine that answers a default on failure leaves the caller's transaction usable.
 template <class Fn>
@@ -124,9 +131,7 @@ QVariant EmpresaAtual()
 QString UsuarioBanco()
 {
     // The login user, as Oracle's USER: the application role set after connecting does not change it.
-    auto q = newQuery({QStringLiteral("select session_user \"USER\" from dual")});
-    q->open();
-    return q->fieldByName(QStringLiteral("USER")).asString();
+    return valorUnico(QStringLiteral("select session_user \"USER\" from dual")).toString();
 }
 
 int CodigoUsuarioBanco()
@@ -195,10 +200,8 @@ int EntidadeAtiva(double IdEntidade)
 QDateTime DataHoraServidor()
 {
     // The time of the statement (not of the transaction), to the second, in the session's time zone.
-    auto q = newQuery(
-        {QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp(0) \"Data\" FROM DUAL")});
-    q->open();
-    return q->fieldByName(QStringLiteral("Data")).asDateTime();
+    return valorUnico(QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp(0) \"Data\" FROM DUAL"))
+        .toDateTime();
 }
 
 QString DataHoraEvento(const QString& Fuso)

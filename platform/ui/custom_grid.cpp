@@ -1406,11 +1406,12 @@ void CustomGrid::toggleCheck(int row, GridColumn* column)
 
 // ---- look
 
-CellDraw CustomGrid::cellStyle(int row, GridColumn* column) const
+CellDraw CustomGrid::cellStyle(int row, GridColumn* column, bool measuring) const
 {
     CellDraw cell;
     cell.row = row;
     cell.column = column;
+    cell.measuring = measuring;
     cell.selected = row == focusedRow();
     if (!cell.selected && row >= 0 && row < d_->model->rows) {
         // asked at every cell: the selection model's answer is kept per row until the selection changes
@@ -1596,7 +1597,7 @@ void CustomGrid::measureColumns()
         // the text as the cell is drawn: what the custom-draw handler makes of it, bold or not
         for (int r = 0; r < rows; ++r) {
             if (c->visible()) {
-                const CellDraw cell = cellStyle(r, c);
+                const CellDraw cell = cellStyle(r, c, true);
                 need = std::max(need, (cell.bold ? widthOf(strongWidths, strong, cell.text)
                                                  : widthOf(bodyWidths, body, cell.text))
                                           + kCellPadding);

@@ -22,6 +22,7 @@ struct CellDraw {
     QColor textColor;  // invalid: the style's
     QColor background; // invalid: the style's
     bool bold = false;
+    bool measuring = false; // asked for the column's width: only the text and bold count
 };
 
 // The grids over a data source. Rows are the dataset's records in order (row r is record r + 1, read
@@ -85,7 +86,7 @@ public:
     void toggleCheck(int row, GridColumn* column);
 
     // The look of a cell after the custom-draw handler (what the grid paints).
-    CellDraw cellStyle(int row, GridColumn* column) const;
+    CellDraw cellStyle(int row, GridColumn* column, bool measuring = false) const;
     // The footer text of a column (empty without footer).
     QString footerText(GridColumn* column) const;
 

@@ -48,8 +48,9 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
         RawConnection demo("dbname=" + name);
         EXPECT_EQ(
             demo.value("select string_agg(codigo_empresa::text, ',' order by codigo_empresa) from talmo_fis.empresa"),
-            "1,2,3,4,5,6,9"); // 3, 4 and 5: the trip-monitoring providers' demo companies; 6: the Birigui service
-                              // notes; 9: the pre-printed invoices (no NFe)
+            "1,2,3,4,5,6,9,56"); // 3, 4 and 5: the trip-monitoring providers' demo companies; 6: the Birigui
+                                 // service notes; 9: the pre-printed invoices (no NFe); 56: the same through the
+                                 // document server
         EXPECT_EQ(demo.value("select count(*) from talmo.config_talmo"), "1");
         // The company's default emitter is a carrier that issues CTe.
         EXPECT_EQ(demo.value("select t.gerar_conhecimento_transporte from talmo_ven.parametros p "
@@ -63,7 +64,8 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
 
         EXPECT_EQ(demo.value("select string_agg(situacao || fechado || forma_emissao, ',' order by id_cte) "
                              "from talmo_fis.cte"),
-                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01,D11,D11,D11,D11,D11,D11,D11,D11,D11,D01");
+                  "D01,D11,P11,A11,C11,G11,A12,A11,A11,D11,D01,D01,D01,C01,D01,D01,D01,D11,D11,D11,D11,D11,D11,D11,D11,D11,D01,"
+                  "A11"); // the last: CTe 6581, company 2's copy of 1009 for the document server's letters
         // the released copies of CTe 1002 the demo sends to its stand-ins: five of company 1, three of company 2
         EXPECT_EQ(demo.value("select string_agg(numero_documento || '/' || codigo_empresa, ',' order by id_cte) "
                              "from talmo_fis.cte where id_cte between 31 and 38"),
@@ -99,7 +101,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
                              "and c.chave_acesso_complemento = o.chave_acesso))"),
                   "2,2,1,1,1,2,1,1,1,1,1");
         EXPECT_EQ(demo.value("select count(*) from talmo_fis.cte where data_emissao <> current_date "
-                             "or codigo_empresa <> case when id_cte between 36 and 38 then 2 else 1 end "
+                             "or codigo_empresa <> case when id_cte between 36 and 38 or id_cte = 6581 then 2 else 1 end "
                              "or emitente_id_entidade <> 1"),
                   "0");
         // Each has its parties, driver, vehicle and a document, an NF-e for model 55; sent ones have their
@@ -131,7 +133,7 @@ TEST(CreateDb, DemoDatabaseHoldsACompanyItsCarrierAndTodaysCteInEveryStatus)
             "t");
         // The demo's own CTe are known by their ids.
         EXPECT_EQ(demo.value("select string_agg(id_cte::text, ',' order by id_cte) from demonstracao.cte"),
-                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24,31,32,33,34,35,36,37,38,6401,6402");
+                  "1,2,3,4,5,6,7,8,9,10,11,12,13,21,22,23,24,31,32,33,34,35,36,37,38,6401,6402,6581");
         // The default emitter has its series (the inactive carrier 10, the SOAP trips' monitored carrier 4311 and
         // the SMP shipment's carrier 4602 none); the fleet's vehicles have their capacities.
         EXPECT_EQ(demo.value("select string_agg(id_entidade || ':' || coalesce(serie_transporte::text, '-'), ',' "

@@ -204,7 +204,8 @@ struct FakeDocumentServer::State : HttpListener {
     }
     const Operation* operation(const QString& kind, const QString& name) const
     {
-        for (const QString& key : {kind + u'/' + name, QStringLiteral("*/") + name}) {
+        // a path without a kind ("/ManagerAPIWeb/printmanager") finds only its own operation
+        for (const QString& key : kind.isEmpty() ? QStringList{u'/' + name} : QStringList{kind + u'/' + name, QStringLiteral("*/") + name}) {
             const auto it = operations.find(key);
             if (it != operations.end())
                 return &it->second;
@@ -262,6 +263,10 @@ struct FakeDocumentServer::State : HttpListener {
     QString emailCCe(const ManagerRequest& r);
     QString cancela(const ManagerRequest& r);
     QString imprimeCCe(const ManagerRequest& r);
+    // The point of sale's prints and the notes' PDF ("imprime" of "nfce" and "nfe", "printmanager").
+    std::vector<FakeDocumentServer::Impressao> impressoes;
+    QString imprimeDocumento(const ManagerRequest& r);
+    QString printManager(const ManagerRequest& r);
     void handle(const httplib::Request& req, httplib::Response& res);
     peers::KeptState kept;
     template <class A>
@@ -370,6 +375,15 @@ QString FakeDocumentServer::State::inutiliza(const ManagerRequest& r)
             return recusa(QStringLiteral("Rejeicao: 256 - Uma das numeracoes informadas ja esta inutilizada"));
     faixas.emplace_back(inicial, final);
     const QString protocolo = QStringLiteral("1352%1%2").arg(ano, 2, 10, QChar(u'0')).arg(++protocolos, 9, 10, QChar(u'0'));
+    // the point of sale's voided numbers are listed by its consultation, each "INUTILIZADA"
+    if (pdv && nomes == ordemPdv)
+        for (qlonglong n = inicial; n <= final && n < inicial + 1000; ++n)
+            documents[r.kind].push_back({{"nnf", QString::number(n)},
+                                         {"serie", serie},
+                                         {"situacao", "INUTILIZADA"},
+                                         {"cstat", "102"},
+                                         {"xmotivo", "Inutilizacao de numero homologado"},
+                                         {"nprotenvio", protocolo}});
     return protocolo + (cte ? QStringLiteral("|102|Inutilizacao de numero homologado")
                             : QStringLiteral("|102|,Inutilizacao de numero homologado"));
 }
@@ -459,17 +473,6 @@ using Envio = FakeDocumentServer::Envio;
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 QString agoraIso() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
 
-// The authority's check digit of the first 43 digits of a key (modulus 11, weights 2 to 9 from the right).
-QString digitoChave(const QString& chave43)
-{
-    int soma = 0, peso = 2;
-    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
-        soma += chave43.at(i).digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    return QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
-}
-
 bool soDigitos(const QString& t)
 {
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
@@ -498,6 +501,28 @@ QString xmlCancelamento(const QString& chave, const QString& protocolo)
 }
 
 } // namespace
+
+QString FakeDocumentServer::digitoChave(const QString& chave43)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
+        soma += chave43.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+}
+
+QStringList FakeDocumentServer::linhasDoArquivo(const ManagerRequest& r)
+{
+    QStringList linhas;
+    for (QString line : r.field(QStringLiteral("arquivo")).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            linhas << line;
+    }
+    return linhas;
+}
 
 QString Envio::setting(const QString& name) const { return valueOf(settings, name); }
 
@@ -559,12 +584,7 @@ QString FakeDocumentServer::State::envia(const ManagerRequest& r)
     if (!has(r.fields, QStringLiteral("arquivo")))
         return erro(QStringLiteral("EParametro"), QStringLiteral("Campo arquivo não informado"));
     Envio e(r, *this);
-    for (QString line : r.field(QStringLiteral("arquivo")).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.trimmed().isEmpty())
-            e.lines << line;
-    }
+    e.lines = linhasDoArquivo(r);
     qsizetype i = 0;
     if (!e.lines.isEmpty() && e.lines.first().compare(QLatin1String("incluirenviCTe"), Qt::CaseInsensitive) == 0) {
         for (i = 1; i < e.lines.size() && e.lines.at(i).compare(QLatin1String("salvarenviCTe"), Qt::CaseInsensitive); ++i)
@@ -894,8 +914,10 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
     if (parts.size() == 2) {
         r.kind = parts.at(0);
         r.operation = parts.at(1);
+    } else if (parts.size() == 1) {
+        r.operation = parts.at(0);
     }
-    const Operation* op = parts.size() == 2 ? operation(r.kind, r.operation) : nullptr;
+    const Operation* op = parts.size() == 2 || parts.size() == 1 ? operation(r.kind, r.operation) : nullptr;
     if (!op)
         return refuse(QStringLiteral("operação desconhecida %1").arg(r.path), 404, QStringLiteral("ERotaInvalida"),
                       QStringLiteral("Operação não encontrada: ") + r.path);
@@ -1121,6 +1143,17 @@ FakeDocumentServer::FakeDocumentServer(const ManagerAccount& account, const QStr
         imprime.fields = {"DOCUMENTO", "ChaveNota", "url", "ModoImpressao", "Impressora", "quantidade"};
         imprime.answer = [state](const ManagerRequest& r) { return state->imprimeCCe(r); };
         d_->operations[QStringLiteral("cte/imprime")] = imprime;
+        Operation imprimePdv;
+        imprimePdv.method = QStringLiteral("GET");
+        imprimePdv.fields = {"ChaveNota", "url", "ModoImpressao", "Impressora", "quantidade", "TextoLivre"};
+        imprimePdv.answer = [state](const ManagerRequest& r) { return state->imprimeDocumento(r); };
+        d_->operations[QStringLiteral("nfce/imprime")] = imprimePdv;
+        d_->operations[QStringLiteral("nfe/imprime")] = imprimePdv;
+        Operation printManager;
+        printManager.method = QStringLiteral("POST");
+        printManager.fields = {"chave", "Visao", "sincronizadopm", "cnpj", "grupo"};
+        printManager.answer = [state](const ManagerRequest& r) { return state->printManager(r); };
+        d_->operations[QStringLiteral("/printmanager")] = printManager;
     }
     nfse_ = std::make_unique<FakeNFSe>(*this);
     mdfe_ = std::make_unique<FakeMDFe>(*this);
@@ -1277,6 +1310,105 @@ QString FakeDocumentServer::State::imprimeCCe(const ManagerRequest& r)
         return QStringLiteral("OK");
     }
     return erro(QStringLiteral("EParametro"), QStringLiteral("Modo de impressão inválido: ") + modo);
+}
+
+// The document a print names, held and printable (authorised, or taken in contingency); nullptr and the
+// refusal otherwise.
+static const char* const kImprimiveis[] = {"AUTORIZADA", "REGISTRADA", "ENVIADA"};
+
+QString FakeDocumentServer::State::imprimeDocumento(const ManagerRequest& r)
+{
+    const QString chave = r.param(QStringLiteral("ChaveNota"));
+    const QString palavra = r.kind == QLatin1String("nfce") ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
+    Pairs* doc = documento(r.kind, chave);
+    if (!doc)
+        return erro(r.kind == QLatin1String("nfce") ? QStringLiteral("EspdManNFCeHandleNotFoundException")
+                                                    : QStringLiteral("EspdManNFeHandleNotFoundException"),
+                    QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
+    const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+    if (std::none_of(std::begin(kImprimiveis), std::end(kImprimiveis), [&](const char* s) { return situacao == QLatin1String(s); }))
+        return erro(QStringLiteral("EspdManImpressaoException"),
+                    QStringLiteral("A %1 %2 não pode ser impressa: situação %3").arg(palavra, chave, situacao));
+    const QString textoLivre = r.param(QStringLiteral("TextoLivre"));
+    const QString modo = r.param(QStringLiteral("ModoImpressao"));
+    if (r.param(QStringLiteral("url")) == QLatin1String("1")
+        && (r.kind == QLatin1String("nfce") || modo.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0)) {
+        const QString nome = chave + (r.kind == QLatin1String("nfce") ? QStringLiteral("-danfce.pdf") : QStringLiteral("-danfe.pdf"));
+        QStringList linhas{r.kind == QLatin1String("nfce") ? QStringLiteral("DANFCE") : QStringLiteral("DANFE"), chave,
+                           QStringLiteral("Protocolo ") + valueOf(*doc, QStringLiteral("nprotenvio"))};
+        if (!textoLivre.isEmpty())
+            linhas << textoLivre;
+        arquivos[nome] = pdfDeUmaPagina(linhas);
+        impressoes.push_back({r.kind, chave, QStringLiteral("PDF"), QString(), textoLivre, 1});
+        return address() + QStringLiteral("/arquivos/") + nome;
+    }
+    if (modo.compare(QLatin1String("impressora"), Qt::CaseInsensitive) == 0 && r.param(QStringLiteral("Url")) == QLatin1String("0")
+        && r.param(QStringLiteral("quantidade")) == QLatin1String("1")) {
+        impressoes.push_back({r.kind, chave, QStringLiteral("Impressora"), r.param(QStringLiteral("Impressora")), textoLivre, 1});
+        return QStringLiteral("OK");
+    }
+    return erro(QStringLiteral("EParametro"), QStringLiteral("Modo de impressão inválido: ") + modo);
+}
+
+// "printmanager": a held coupon handed to the print manager of the account's company and group.
+QString FakeDocumentServer::State::printManager(const ManagerRequest& r)
+{
+    const QString visao = r.field(QStringLiteral("Visao"));
+    const QString kind = visao == QLatin1String("TspdNFCe") ? QStringLiteral("nfce") : visao == QLatin1String("TspdNFe") ? QStringLiteral("nfe") : QString();
+    if (kind.isEmpty())
+        return erro(QStringLiteral("EParametro"), QStringLiteral("Visao inválida: ") + visao);
+    if (r.field(QStringLiteral("cnpj")) != account.cnpj)
+        return erro(QStringLiteral("EPrintManager"), QStringLiteral("CNPJ de outra conta: ") + r.field(QStringLiteral("cnpj")));
+    if (r.field(QStringLiteral("grupo")) != account.grupo)
+        return erro(QStringLiteral("EPrintManager"), QStringLiteral("Grupo não cadastrado: ") + r.field(QStringLiteral("grupo")));
+    if (r.field(QStringLiteral("sincronizadopm")) != QLatin1String("0"))
+        return erro(QStringLiteral("EParametro"), QStringLiteral("sincronizadopm deve ser 0"));
+    const QString chave = r.field(QStringLiteral("chave"));
+    Pairs* doc = documento(kind, chave);
+    if (!doc)
+        return erro(QStringLiteral("EspdManNFCeHandleNotFoundException"), QStringLiteral("Não foi possível localizar o handle do documento ") + chave);
+    const QString situacao = valueOf(*doc, QStringLiteral("situacao"));
+    if (std::none_of(std::begin(kImprimiveis), std::end(kImprimiveis), [&](const char* s) { return situacao == QLatin1String(s); }))
+        return erro(QStringLiteral("EPrintManager"), QStringLiteral("O documento %1 não pode ser impresso: situação %2").arg(chave, situacao));
+    impressoes.push_back({kind, chave, QStringLiteral("PrintManager"), QString(), QString(), 1});
+    return QStringLiteral("Documento enviado ao PrintManager") + delimitador + chave;
+}
+
+QByteArray FakeDocumentServer::pdfDeUmaPagina(const QStringList& linhas)
+{
+    QByteArray texto = "BT /F1 10 Tf 12 TL 12 380 Td";
+    for (const QString& linha : linhas) {
+        QByteArray l = linha.toLatin1();
+        l.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        texto += " (" + l + ") Tj T*";
+    }
+    texto += " ET";
+    const QList<QByteArray> objetos{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 226 400] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(texto.size()) + " >>\nstream\n" + texto + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posicoes;
+    for (int i = 0; i < objetos.size(); ++i) {
+        posicoes << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype p : posicoes)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::vector<FakeDocumentServer::Impressao> FakeDocumentServer::impressoes() const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->impressoes;
 }
 
 std::vector<FakeDocumentServer::CartaRegistrada> FakeDocumentServer::cartas(const QString& chave) const

@@ -9,7 +9,8 @@
 //
 // Operations: "modo" and "status" of every kind (see setMode); "consulta" of every kind over a document store per kind; "inutiliza" of "cte", "nfe",
 // "nfce" and "nfse" (the fields in their order, the point of sale's without a group, the CTe's "arquivo" matching them, the account's CNPJ and group, the
-// authority's rules for year, series, range and justification, a range already voided refused; success
+// authority's rules for year, series, range and justification, a range already voided refused; the point of
+// sale's voided numbers then listed by its consultation, "INUTILIZADA" with the protocol, by "nnf" and "serie"; success
 // "protocol|102|message", the NFe's message after a comma; refusals "EXCEPTION,EInutilizacao,text"). Scripts, per operation, shape the
 // next replies: a body or an exception, a stall, a drop after the request took effect (the reply lost),
 // an HTML page with 200, a truncated body, an HTTP status.
@@ -222,6 +223,22 @@ public:
     // The printers the letters' server prints went to, in order ("" for the server's default).
     QStringList impressoesCCe() const;
 
+    // The point of sale's prints and the notes' PDF: "imprime" of "nfce" and "nfe" (ChaveNota, any letter case,
+    // of a document the server holds, authorised or taken in contingency: "REGISTRADA", "ENVIADA"; else refused)
+    // with url=1 answers the address of a one-page PDF it serves ("SEGUNDA VIA" on it for TextoLivre); with
+    // Url=0, ModoImpressao=impressora and quantidade=1 it prints on Impressora (empty: its default) and answers
+    // "OK"; "/ManagerAPIWeb/printmanager" (fields chave, Visao, sincronizadopm=0, cnpj and grupo of the account)
+    // hands a held coupon to the print manager. Each job kept in order.
+    struct Impressao {
+        QString kind, chave;
+        QString modo; // "PDF" (its address given), "Impressora", "PrintManager"
+        QString impressora, textoLivre;
+        int quantidade = 0;
+    };
+    std::vector<Impressao> impressoes() const;
+    // A one-page PDF whose page shows the lines (Latin-1), for the files the prints serve.
+    static QByteArray pdfDeUmaPagina(const QStringList& linhas);
+
     // Modes and status ("modo", "status" of every kind): the mode word in force (the kind's first word
     // until set), the environment of the status text (2 homologation), the certificate's expiry (none:
     // not registered; the account's in a year until set; an account's expiry past makes the status an
@@ -252,6 +269,10 @@ public:
 
     // The error form of a reply.
     QString erro(const QString& name, const QString& message) const;
+    // The authority's check digit of the first 43 digits of a key (modulus 11, weights 2 to 9 from the right).
+    static QString digitoChave(const QString& chave43);
+    // The lines of a request's "arquivo" field, each without its CR, the blank ones left out.
+    static QStringList linhasDoArquivo(const ManagerRequest& r);
 
     // Files served at "/arquivos/" + name (without the cookie, as a browser fetches them) beyond the prints'
     // own: the source answers a name it knows; called with the server's lock held.

@@ -168,4 +168,24 @@ TEST_F(GridFit, AColumnTakesTheWidthOfTheTextAsDrawnAndColumnsAddedLaterAreMeasu
     EXPECT_GE(grade->table()->horizontalHeader()->sectionSize(grade->columnCount() - 1), textWidth(kLongName));
 }
 
+TEST_F(GridFit, TheWidthPassTellsTheHandlerItMeasuresAndPaintingDoesNot)
+{
+    // a handler may leave out what does not change a width (colours) while the grid measures
+    int medidas = 0, pinturas = 0;
+    grade->onCustomDrawCell = [&](ui::CellDraw& cell) {
+        ++(cell.measuring ? medidas : pinturas);
+        if (!cell.measuring)
+            cell.textColor = Qt::red;
+        if (cell.column && cell.column->fieldName() == QLatin1String("CIDADE"))
+            cell.text += QStringLiteral(" (MS)");
+    };
+    fill();
+    activate(*form);
+    processEvents();
+    EXPECT_GT(medidas, 0);
+    EXPECT_GT(pinturas, 0);
+    EXPECT_GE(widthOf("CIDADE"), textWidth(QStringLiteral("CAMPO GRANDE (MS)"))); // the handler's text still counts
+    EXPECT_EQ(grade->cellStyle(1, grade->columnByField(QStringLiteral("NOME"))).textColor, QColor(Qt::red));
+}
+
 } // namespace

@@ -260,8 +260,10 @@ void setarXMLMDFe(int id_mdfe, const QStringList& xml)
     const QString texto = xml.join(QLatin1Char('\n'));
     if (texto.isEmpty())
         return;
+    // The blanks of an error answer never take the place of a stored XML.
     executarMdfe(QStringLiteral("Problemas ao setar o XML no MDFe!"),
-                 QStringLiteral("UPDATE TALMO_FIS.MDFE SET ARQUIVO_MDFE = :ARQUIVO_MDFE WHERE ID_MDFE = :ID_MDFE"),
+                 QStringLiteral("UPDATE TALMO_FIS.MDFE SET ARQUIVO_MDFE = :ARQUIVO_MDFE WHERE ID_MDFE = :ID_MDFE"
+                                " AND (TRIM(CAST(:ARQUIVO_MDFE AS TEXT)) <> '' OR COALESCE(TRIM(ARQUIVO_MDFE), '') = '')"),
                  [&](db::Query& q) {
                      q.paramByName(QStringLiteral("ARQUIVO_MDFE")).setAsString(texto);
                      q.paramByName(kIdMdfe).setAsInteger(id_mdfe);
@@ -295,7 +297,8 @@ void aplicarRetornoMDFe(const frame::TRetornoManager& r, bool digitacao)
         setarSituacaoMDFeDigitacao(id);
 }
 
-bool gravarRetornoMDFe(const frame::TRetornoManager& r, bool digitacao, const QStringList& xml)
+bool gravarRetornoMDFe(const frame::TRetornoManager& r, bool digitacao, const QStringList& xml,
+                       const std::function<void()>& antes)
 {
     db::NestedTransaction transacao(db::Database::byName(QStringLiteral("Data_Base")).connection(), "retorno_mdfe");
     db::Query linha(QStringLiteral("Q_MDFeEmProcessamento"));
@@ -304,6 +307,8 @@ bool gravarRetornoMDFe(const frame::TRetornoManager& r, bool digitacao, const QS
     linha.open();
     if (linha.isEmpty() || linha.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("P"))
         return false;
+    if (antes)
+        antes();
     setarXMLMDFe(int(r.id_documento), xml);
     aplicarRetornoMDFe(r, digitacao);
     transacao.commit();

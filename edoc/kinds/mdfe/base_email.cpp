@@ -78,19 +78,28 @@ void TF_eDoc_Base::verificaSelecaoReenviarEmailMDFe(db::Query& selecao, bool pEn
     int linhas = 0;
     for (; selecao.active() && !selecao.eof(); selecao.next()) {
         ++linhas;
-        if (selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString() != QLatin1String("A"))
+        // Cancelled manifests too, as the refusal's text says.
+        const QString situacao = selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+        if (situacao != QLatin1String("A") && situacao != QLatin1String("C"))
             recusados << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
     }
     if (!recusados.isEmpty()) {
         frame::aviso(QStringLiteral("Para a(s) mdfe(s) ") + recusados.join(QLatin1Char(','))
                      + QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar "
-                                      "e-mail de MDFes Autorizadas! "));
+                                      "e-mail de MDFes Autorizadas ou Canceladas! "));
         ui::abort();
     }
     if (linhas == 0) {
         frame::aviso(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
         ui::abort();
     }
+}
+
+void reenviarEmailsMDFe(TF_eDoc_Base& j, CorreioMDFe& correio)
+{
+    j.verificaSelecaoReenviarEmailMDFe(*j.selecionarMDFe(), false);
+    j.reenviarSelecao(QStringLiteral("Deseja reenviar o email da MDFe?"),
+                      [&j, &correio] { gerenciaReenvioEmailsMDFe(j, *j.selecionarMDFe(), false, correio); });
 }
 
 void gerenciaReenvioEmailsMDFe(TF_eDoc_Base& j, db::Query& selecao, bool aposEnvio, CorreioMDFe& correio)
@@ -124,18 +133,7 @@ void enviarEmailMDFe(TF_eDoc_Base& j, const QString& chave, int id_mdfe, bool co
                                                 "foi enviado.")
                                      .arg(numero, chave)
                                      .toStdString());
-    const QString texto = xml.join(QLatin1Char('\n'));
-    if (texto.trimmed().isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("MDFe %1: o XML autorizado não está gravado no manifesto; o e-mail não foi enviado.")
-                .arg(numero)
-                .toStdString());
-    const QString pasta = j.GetNomeDiretorioTemp();
-    if (pasta.isEmpty())
-        throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
-    const QString arquivoPdf = pasta + chave.trimmed() + QStringLiteral(".pdf");
-    const QString arquivoXml = pasta + chave.trimmed() + QStringLiteral(".xml");
-    correio.prepararAnexos(texto, arquivoXml, arquivoPdf);
+    correio.prepararAnexos(j, chave.trimmed(), numero, xml);
     if (comLog) {
         j.exibirLog(QStringLiteral("Configurando envio de email..."), preto());
         j.exibirLog(QStringLiteral("Carregando parâmetros..."), preto());
@@ -144,10 +142,10 @@ void enviarEmailMDFe(TF_eDoc_Base& j, const QString& chave, int id_mdfe, bool co
         for (const fiscal::TEmailSettings& e : enderecosMDFe(codigo_empresa, id_mdfe)) {
             if (comLog)
                 j.exibirLog(QStringLiteral("Enviando email..."), preto());
-            correio.enviar(e, arquivoXml, arquivoPdf);
+            const QString resposta = correio.enviar(e, chave.trimmed());
             if (comLog) {
                 j.exibirLog(QStringLiteral("Recuperando retorno..."), preto());
-                j.exibirLog(QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + e.EmailDestinatario,
+                j.exibirLog(resposta + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + e.EmailDestinatario,
                             verde());
             }
         }

@@ -175,6 +175,7 @@ void gerenciaCancelamentoMDFe(TF_eDoc_Base& j, db::Query& selecao, EventosMDFe& 
     dialogo->showModal();
     if (!j.cancelamento().cancelamento_nota)
         return;
+    eventos.passoStatus();
     QList<int> ids;
     for (selecao.first(); !selecao.eof(); selecao.next())
         ids << int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger());
@@ -271,6 +272,7 @@ void encerrarFacadeMDFe(TF_eDoc_Base& j, EventosMDFe& eventos)
 
 void gerenciaEncerramentoMDFe(TF_eDoc_Base& j, db::Query& selecao, EventosMDFe& eventos)
 {
+    eventos.passoStatus();
     QList<int> ids;
     for (selecao.first(); selecao.active() && !selecao.eof(); selecao.next())
         ids << int(selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger());

@@ -1,5 +1,5 @@
-// The manifest's cells of the operation table both roads share; the native road's send and resolve are its
-// own (native.cpp), the server's reach the window's MDFe steps.
+// The manifest's cells of the operation table both roads share; each road's document (native.cpp, server.cpp)
+// overrides the cells it builds.
 #include "edoc/kinds/mdfe/documento.h"
 #include "edoc/control/tf_edoc_base.h"
 #include "frame/routines/log_routines.h"
@@ -57,10 +57,5 @@ DocumentoGerenciado::PalavrasFaturamento DocumentoMDFe::palavrasDesfazerFaturame
 }
 
 QString DocumentoMDFe::modoNoServidor() { return modoNaLinha(QStringLiteral("/ManagerAPIWeb/mdfe/modo?getconfig")); }
-
-std::unique_ptr<DocumentoGerenciado> documentoServidorMDFe(TF_eDoc_Base& janela)
-{
-    return std::make_unique<DocumentoMDFe>(janela);
-}
 
 } // namespace edoc

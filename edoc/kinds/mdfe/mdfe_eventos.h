@@ -35,6 +35,8 @@ struct EventoMDFe {
 class EventosMDFe {
 public:
     virtual ~EventosMDFe() = default;
+    // The service status before the manifests' events (nothing by default).
+    virtual void passoStatus() { }
     // Send the event and read its answer into evento (retorno, xml); a transport failure raises.
     virtual void cancelar(EventoMDFe& evento) = 0;
     virtual void encerrar(EventoMDFe& evento) = 0;
@@ -55,19 +57,25 @@ void encerrarFacadeMDFe(TF_eDoc_Base& janela, EventosMDFe& eventos);
 void gerenciaEncerramentoMDFe(TF_eDoc_Base& janela, db::Query& selecao, EventosMDFe& eventos);
 void encerrarMDFeDocumento(TF_eDoc_Base& janela, int id_mdfe, EventosMDFe& eventos);
 
-// The manifest's e-mail as a road sends it: the attachments (the XML written, the DAMDFE as PDF) and one message.
+// The manifest's e-mail as a road sends it: what the messages carry, prepared once, then one message per address.
 class CorreioMDFe {
 public:
     virtual ~CorreioMDFe() = default;
-    virtual void prepararAnexos(const QString& xml, const QString& arquivoXml, const QString& arquivoPdf) = 0;
-    // One message to email.EmailDestinatario with the two files; raises on a refusal, never naming the password.
-    virtual void enviar(const fiscal::TEmailSettings& email, const QString& arquivoXml, const QString& arquivoPdf) = 0;
+    // Before the first address (the component's road writes the XML and the DAMDFE); raises what stops it.
+    virtual void prepararAnexos(TF_eDoc_Base& janela, const QString& chave, const QString& numero,
+                                const QStringList& xml) = 0;
+    // One message to email.EmailDestinatario; the answer shown before the green line (empty: none); raises on a
+    // refusal, never naming the password.
+    virtual QString enviar(const fiscal::TEmailSettings& email, const QString& chave) = 0;
 };
 
+// "Reenvia Email" on a road: the selection's check, the question, then each ticked manifest by the road's mail.
+void reenviarEmailsMDFe(TF_eDoc_Base& janela, CorreioMDFe& correio);
 // Each ticked manifest e-mailed to its "FA" addresses: after a send (aposEnvio) only the authorised ones and
 // without a line; by hand with the log lines and the failures in red.
 void gerenciaReenvioEmailsMDFe(TF_eDoc_Base& janela, db::Query& selecao, bool aposEnvio, CorreioMDFe& correio);
-// One manifest to each of its addresses (Q_MDFeEmail); a failing address ends this manifest's e-mail in red.
+// One manifest to each of its addresses (Q_MDFeEmail); a failing address ends this manifest's e-mail in red. The
+// key must have 44 digits.
 void enviarEmailMDFe(TF_eDoc_Base& janela, const QString& chave, int id_mdfe, bool comLog, const QStringList& xml,
                      int codigo_empresa, const QString& numero, CorreioMDFe& correio);
 

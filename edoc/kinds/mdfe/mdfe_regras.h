@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db {
 class Query;
@@ -59,14 +60,16 @@ void setarSituacaoMDFeDigitacao(int id_mdfe);
 // Only for the situation "E": "E", the closing time, its protocol, the closing user and the event's XML (the stored
 // one kept when the lines are empty).
 void setarSituacaoMDFeEncerrado(const frame::TRetornoManager& retorno, const QStringList& xml = {});
-// ARQUIVO_MDFE := the lines; nothing for empty lines.
+// ARQUIVO_MDFE := the lines; nothing for empty lines, blanks only into an empty column.
 void setarXMLMDFe(int id_mdfe, const QStringList& xml);
 
 // The setter of the reply's letter ("E", "A", "G", "C", "P"; "D" only when digitacao, a resolve).
 void aplicarRetornoMDFe(const frame::TRetornoManager& retorno, bool digitacao);
 // The reply's XML and state in one transaction (the caller's when one is open), the row locked and read again:
-// a row no longer in processing (another station settled it) is left as it is, and the answer is false.
-bool gravarRetornoMDFe(const frame::TRetornoManager& retorno, bool digitacao, const QStringList& xml);
+// a row no longer in processing (another station settled it) is left as it is, and the answer is false. antes
+// runs inside, before anything is written.
+bool gravarRetornoMDFe(const frame::TRetornoManager& retorno, bool digitacao, const QStringList& xml,
+                       const std::function<void()>& antes = {});
 // The result line of one manifest: green for "A", "E", "C" and a contingency "P", red for "P", "D", "G".
 void exibirRetornoMDFe(TF_eDoc_Base& janela, const frame::TRetornoManager& retorno);
 

@@ -5,6 +5,7 @@
 #include "edoc/control/retorno_sefaz.h"
 #include "edoc/control/tx2_text.h"
 #include "edoc/kinds/mdfe/documento.h"
+#include "edoc/kinds/mdfe/mdfe_envio.h"
 #include "edoc/kinds/mdfe/mdfe_eventos.h"
 #include "edoc/kinds/mdfe/mdfe_regras.h"
 #include "edoc/kinds/mdfe/mdfe_tx2_builder.h"
@@ -51,43 +52,55 @@ public:
         : c(componente)
     {
     }
-    void prepararAnexos(const QString& xml, const QString& arquivoXml, const QString& arquivoPdf) override
+    void prepararAnexos(TF_eDoc_Base& j, const QString& chave, const QString& numero, const QStringList& xml) override
     {
-        TF_eDoc_Base::gravarArquivo(arquivoXml, xml.toUtf8());
-        c.ExportarMDFe(xml, QString(), 1, arquivoPdf);
+        const QString texto = xml.join(QLatin1Char('\n'));
+        if (texto.trimmed().isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("MDFe %1: o XML autorizado não está gravado no manifesto; o e-mail não foi enviado.")
+                    .arg(numero)
+                    .toStdString());
+        const QString pasta = j.GetNomeDiretorioTemp();
+        if (pasta.isEmpty())
+            throw std::runtime_error("A pasta temporária do usuário não está disponível para os anexos do e-mail.");
+        arquivoPdf = pasta + chave + QStringLiteral(".pdf");
+        arquivoXml = pasta + chave + QStringLiteral(".xml");
+        TF_eDoc_Base::gravarArquivo(arquivoXml, texto.toUtf8());
+        c.ExportarMDFe(texto, QString(), 1, arquivoPdf);
     }
-    void enviar(const fiscal::TEmailSettings& email, const QString& arquivoXml, const QString& arquivoPdf) override
+    QString enviar(const fiscal::TEmailSettings& email, const QString&) override
     {
         fiscal::TEmailSettings e = email;
         e.ArquivoCertificadosAC = c.EmailSettings().ArquivoCertificadosAC;
         c.EmailSettings() = e;
         c.EnviaEmailXMLMDFe(arquivoXml, arquivoPdf, e.EmailDestinatario);
+        return {};
     }
 
 private:
     fiscal::TspdMDFe& c;
+    QString arquivoXml, arquivoPdf;
 };
 
-class EnvioMDFeNativo {
+class EnvioMDFeNativo : public EnvioMDFe {
 public:
     explicit EnvioMDFeNativo(TF_eDoc_Nativo& janela)
-        : j(janela)
+        : EnvioMDFe(janela)
         , c(janela.spdMDFe_)
     {
     }
 
-    void enviarMDFe(db::Query& selecao);
-    void resolverMDFe(db::Query& selecao);
-    frame::TRetornoManager consultarMDFe(const QString& chave, int id_mdfe);
+    frame::TRetornoManager consultarMDFe(const QString& chave, int id_mdfe) override;
+
+protected:
+    void enviarLoteMDFe(const QList<MDFeSelecionado>& mdfes) override;
+    QStringList xmlDoRetorno(frame::TRetornoManager& r, const MDFeSelecionado& m) override;
+    void depoisDeExibir(const frame::TRetornoManager& r, const MDFeSelecionado& m) override;
 
 private:
-    frame::TRetornoManager enviarLoteMDFe(db::Query& selecao, const QList<MDFeSelecionado>& mdfes);
-    frame::TRetornoManager resolverMDFeDocumento(const MDFeSelecionado& m);
     qint64 gerarNumeroLoteMDFe() { return qint64(frame::ProximoValorSequencia(QStringLiteral("talmo_fis.sq_mdfe_numero_lote"))); }
     // The key's "-mdfe.xml" of the component's folder when it is this protocol's document.
     QStringList arquivoAutorizadoMDFe(const QString& chave, const QString& protocolo) const;
-    // The reply stored (XML and state in one transaction) and shown; false when it was not stored.
-    bool aplicarResultadoMDFe(frame::TRetornoManager& r, const MDFeSelecionado& m, bool digitacao);
     void semResposta(const QString& numero)
     {
         j.exibirLog(QStringLiteral("MDFe %1 ficou em Processamento sem a resposta da SEFAZ. Utilize o botão Resolver "
@@ -96,33 +109,11 @@ private:
                     vermelho());
     }
 
-    TF_eDoc_Nativo& j;
     fiscal::TspdMDFe& c;
+    bool semArquivo_ = false; // authorised, its file missing: kept in processing
 };
 
-void EnvioMDFeNativo::enviarMDFe(db::Query& selecao)
-{
-    if (!verificarNotasRomaneioMDFe(selecao))
-        return;
-    try {
-        if (!validarOperacaoMDFe(j, QStringLiteral("E")))
-            return;
-        const QList<MDFeSelecionado> mdfes = mdfesNaOrdemDaGrade(j, selecao);
-        if (!verificarFormaChavesMDFe(mdfes, j.obterFormaEmissaoMDFe()))
-            return;
-        j.RichProgresso_->clear();
-        enviarLoteMDFe(selecao, mdfes);
-        j.exibirLog(QString(), preto());
-        j.remarcarSelecaoMDFe();
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        j.remarcarSelecaoMDFe();
-        j.exibirLog(mensagemDe(e), vermelho());
-    }
-}
-
-frame::TRetornoManager EnvioMDFeNativo::enviarLoteMDFe(db::Query& selecao, const QList<MDFeSelecionado>& mdfes)
+void EnvioMDFeNativo::enviarLoteMDFe(const QList<MDFeSelecionado>& mdfes)
 {
     j.exibirLog(QStringLiteral("Montando lote de envio MDFe..."), preto());
     const qint64 lote = gerarNumeroLoteMDFe();
@@ -135,19 +126,8 @@ frame::TRetornoManager EnvioMDFeNativo::enviarLoteMDFe(db::Query& selecao, const
         TMDFe mdfe;
         mdfe.id_mdfe = m.id_mdfe;
         mdfe.chave_acesso = m.chave;
-        {
-            // Taken from typing with its emission form, or left to the station that took it.
-            db::Transaction tomada(db::Database::byName(QStringLiteral("Data_Base")).connection());
-            if (!setarSituacaoMDFeProcessamento(m.id_mdfe, true)) {
-                j.exibirLog(QStringLiteral("MDFe %1 não foi enviado: ele não está mais em Digitação (outra estação o "
-                                           "enviou).")
-                                .arg(m.numero),
-                            vermelho());
-                continue;
-            }
-            setarFormaEmissaoMDFe(mdfe, forma, motivo);
-            tomada.commit();
-        }
+        if (!tomarMDFeParaEnvio(m, mdfe, forma, motivo))
+            continue;
         j.exibirLog(QStringLiteral("MDFe ") + m.numero + QStringLiteral(" adicionado ao lote."), preto());
         j.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), preto());
 
@@ -199,8 +179,6 @@ frame::TRetornoManager EnvioMDFeNativo::enviarLoteMDFe(db::Query& selecao, const
     j.verificaSelecaoReenviarEmailMDFe(*atual, true);
     CorreioMDFeNativo correio(c);
     gerenciaReenvioEmailsMDFe(j, *atual, true, correio);
-    (void)selecao;
-    return R;
 }
 
 QStringList EnvioMDFeNativo::arquivoAutorizadoMDFe(const QString& chave, const QString& protocolo) const
@@ -216,17 +194,10 @@ QStringList EnvioMDFeNativo::arquivoAutorizadoMDFe(const QString& chave, const Q
     return {texto};
 }
 
-bool EnvioMDFeNativo::aplicarResultadoMDFe(frame::TRetornoManager& r, const MDFeSelecionado& m, bool digitacao)
+QStringList EnvioMDFeNativo::xmlDoRetorno(frame::TRetornoManager& r, const MDFeSelecionado& m)
 {
-    if (r.chaveAcesso != m.chave) {
-        j.exibirLog(QStringLiteral("MDFe %1: a resposta da SEFAZ é da chave %2, não da chave %3 deste MDFe; nada foi "
-                                   "gravado.")
-                        .arg(m.numero, r.chaveAcesso, m.chave),
-                    vermelho());
-        return false;
-    }
     QStringList xml;
-    bool semArquivo = false;
+    semArquivo_ = false;
     if (r.situacao == QLatin1String("C") || r.situacao == QLatin1String("E")) {
         // The event's distribution file as the query lists it.
         QString proc;
@@ -240,71 +211,23 @@ bool EnvioMDFeNativo::aplicarResultadoMDFe(frame::TRetornoManager& r, const MDFe
     if (r.situacao == QLatin1String("A")) {
         xml = arquivoAutorizadoMDFe(m.chave, r.protocolo);
         // Never authorised here without its authorised file: in processing until a resolve stores it.
-        semArquivo = xml.isEmpty() && !mdfeComArquivo(m.id_mdfe);
-        if (semArquivo)
+        semArquivo_ = xml.isEmpty() && !mdfeComArquivo(m.id_mdfe);
+        if (semArquivo_)
             r.situacao = QStringLiteral("P");
     }
-    if (!gravarRetornoMDFe(r, digitacao, xml)) {
-        j.exibirLog(QStringLiteral("MDFe %1 não está mais em Processamento (outra estação já gravou o seu retorno); "
-                                   "nada foi gravado.")
-                        .arg(m.numero),
-                    vermelho());
-        return false;
-    }
-    exibirRetornoMDFe(j, r);
-    if (semArquivo) {
-        const QString motivo = c.UltimoArquivoAutorizado().erro;
-        j.exibirLog(QStringLiteral("MDFe %1 autorizado, mas o XML autorizado (%2-mdfe.xml) não está na pasta do "
-                                   "componente: o MDFe ficou em Processamento sem o seu XML.%3 Utilize o botão "
-                                   "Resolver para gravá-lo.")
-                        .arg(m.numero, m.chave, motivo.isEmpty() ? QString() : QStringLiteral(" ") + motivo),
-                    vermelho());
-    }
-    return true;
+    return xml;
 }
 
-void EnvioMDFeNativo::resolverMDFe(db::Query& selecao)
+void EnvioMDFeNativo::depoisDeExibir(const frame::TRetornoManager&, const MDFeSelecionado& m)
 {
-    j.RichProgresso_->clear();
-    if (j.obterFormaEmissaoMDFe().codigo != 1) {
-        frame::aviso(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+    if (!semArquivo_)
         return;
-    }
-    try {
-        if (validarOperacaoMDFe(j, QStringLiteral("R")))
-            for (const MDFeSelecionado& m : mdfesDaSelecao(selecao)) {
-                resolverMDFeDocumento(m);
-                j.exibirLog(QString(), preto());
-            }
-        j.remarcarSelecaoMDFe();
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        j.remarcarSelecaoMDFe();
-        j.exibirLog(mensagemDe(e), vermelho());
-    }
-}
-
-frame::TRetornoManager EnvioMDFeNativo::resolverMDFeDocumento(const MDFeSelecionado& m)
-{
-    frame::TRetornoManager R;
-    try {
-        j.exibirLog(QStringLiteral("Consultando MDFe ..."), preto());
-        R = consultarMDFe(m.chave, m.id_mdfe);
-        static const QStringList pendentes = {QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"),
-                                              QStringLiteral("ENVIADA"), QStringLiteral("REJEITADA")};
-        if (pendentes.contains(R.situacao)) {
-            j.exibirLog(QStringLiteral("Setando parâmetros ..."), preto());
-            j.exibirLog(QStringLiteral("Resolvendo MDFe..."), preto());
-        }
-        j.exibirLog(QStringLiteral("Processando retorno..."), preto());
-        aplicarResultadoMDFe(R, m, true);
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        j.exibirLog(mensagemDe(e), vermelho());
-    }
-    return R;
+    const QString motivo = c.UltimoArquivoAutorizado().erro;
+    j.exibirLog(QStringLiteral("MDFe %1 autorizado, mas o XML autorizado (%2-mdfe.xml) não está na pasta do "
+                               "componente: o MDFe ficou em Processamento sem o seu XML.%3 Utilize o botão "
+                               "Resolver para gravá-lo.")
+                    .arg(m.numero, m.chave, motivo.isEmpty() ? QString() : QStringLiteral(" ") + motivo),
+                vermelho());
 }
 
 frame::TRetornoManager EnvioMDFeNativo::consultarMDFe(const QString& chave, int id_mdfe)
@@ -370,11 +293,8 @@ public:
     void encerrar() override { encerrarFacadeMDFe(janela, eventos); }
     void reenviarEmail() override
     {
-        TF_eDoc_Base& j = janela;
-        j.verificaSelecaoReenviarEmailMDFe(*j.selecionarMDFe(), false);
         CorreioMDFeNativo correio(nativo.spdMDFe_);
-        j.reenviarSelecao(QStringLiteral("Deseja reenviar o email da MDFe?"),
-                          [&j, &correio] { gerenciaReenvioEmailsMDFe(j, *j.selecionarMDFe(), false, correio); });
+        reenviarEmailsMDFe(janela, correio);
     }
 
 private:

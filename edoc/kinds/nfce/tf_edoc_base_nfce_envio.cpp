@@ -839,10 +839,4 @@ void TF_eDoc_Base::RecuperarXMLNFCe(const QString& chave_acesso, ui::RichLog* mm
     log(kHifens);
 }
 
-QString TF_eDoc_Base::ImprimirNFe_NFCeManagerEdoc(const QString&, const QString&, TTipoEnvioNFCe, const QString&)
-{
-    // the coupon's print comes with its print operations
-    return {};
-}
-
 } // namespace edoc

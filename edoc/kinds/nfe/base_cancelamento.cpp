@@ -243,15 +243,15 @@ void TF_eDoc_Base::cancelarNotaImpressa(int id_nota_fiscal)
         else
             conexao.commit();
     } catch (const std::exception& e) {
-        if (frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860)
-            ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
-                                          "em vermelho no campo \"\"Progresso\"\" !"),
-                           ui::mtError, ui::mbOK);
+        // rolled back before the box: the installation's country is read on a connection whose failed
+        // transaction would refuse it
+        const std::string causa = e.what();
         if (transacao)
             transacao->rollback();
         else if (conexao.inTransaction())
             conexao.execScript(QStringLiteral("ROLLBACK"));
-        throw std::runtime_error(e.what());
+        avisaFalhaCancelamentoNotaImpressa();
+        throw std::runtime_error(causa);
     }
 }
 
@@ -281,6 +281,14 @@ void TF_eDoc_Base::gerenciaCancelamento(db::Query& selecao)
             cancelarNotaImpressa(id);
     }
     remarcarSelecaoNFe();
+}
+
+void TF_eDoc_Base::avisaFalhaCancelamentoNotaImpressa()
+{
+    if (frame::ValorConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860)
+        ui::messageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
+                                      "em vermelho no campo \"\"Progresso\"\" !"),
+                       ui::mtError, ui::mbOK);
 }
 
 void TF_eDoc_Base::remarcarSelecaoNFe() { remarcarSelecao(*Q_NFeSelecionada_, QStringLiteral("ID_NOTA_FISCAL")); }

@@ -544,9 +544,11 @@ void TF_eDoc_Base::enviarMonitoramentoViagemNFe()
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa.toLongLong());
     q.open();
     if (!q.isEmpty() && q.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1
-        && q.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString() == QLatin1String("T"))
+        && layoutsMonitoramentoAposEnvio().contains(q.fieldByName(QStringLiteral("LAYOUT_INTEGRACAO")).asString()))
         enviarIntegracaoViagem();
 }
+
+QStringList TF_eDoc_Base::layoutsMonitoramentoAposEnvio() const { return {QStringLiteral("T")}; }
 
 // ---- the workers a window has not built: the warning that the operation is not available yet
 

@@ -48,6 +48,8 @@ QString blocoNota(const db::Query& linha)
 
 bool TF_eDoc_Base::exportarDanfeAnexo(const QString&, const QString&) { return false; }
 
+bool TF_eDoc_Base::anexaNotasEmailTransportadora() const { return true; }
+
 void TF_eDoc_Base::EnviarEmailTransportadora(db::Query& selecao)
 {
     db::Query Q_Transportadora(QStringLiteral("Q_Transportadora"));
@@ -181,7 +183,7 @@ void TF_eDoc_Base::EnviarEmailTransportadora(db::Query& selecao)
                     n.codigoEmpresa = empresaNotificacao;
                     n.dataComHora = false;
                     QList<AnexoFila> anexos;
-                    for (const QString& c : std::as_const(chaves)) {
+                    for (const QString& c : anexaNotasEmailTransportadora() ? chaves : QStringList()) {
                         const auto linha = linhaDaChave.constFind(c);
                         if (linha == linhaDaChave.cend())
                             continue;

@@ -213,8 +213,19 @@ void TF_eDoc_Base::imprimeNotasPreImpressas(db::Query& notas)
             report::DocumentOutput::PrintOptions opcoes;
             opcoes.printerName = impressoraNotaPreImpressa;
             report::DocumentOutput::print(paginas, opcoes);
-            if (!marcaNotaImpressa(id))
-                throw std::runtime_error("a nota saiu da digitação em outra estação e não foi marcada como impressa.");
+            bool marcada = false;
+            try {
+                marcada = marcaNotaImpressa(id);
+            } catch (const ui::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw std::runtime_error(falhaMarcaNotaImpressa(QString::fromUtf8(e.what())).toStdString());
+            }
+            if (!marcada)
+                throw std::runtime_error(
+                    falhaMarcaNotaImpressa(
+                        QStringLiteral("a nota saiu da digitação em outra estação e não foi marcada como impressa."))
+                        .toStdString());
         } catch (const LayoutAusente&) {
             return;
         } catch (const ui::Abort&) {

@@ -179,12 +179,12 @@ TEST_F(ReplyLines, ManifestClosingFields)
     EXPECT_EQ(r.dataEncerramento, QStringLiteral("03/01/2024 17:30:00"));
     EXPECT_EQ(r.protocoloEncerramento, QStringLiteral("941240000000777"));
     EXPECT_TRUE(r.xmlDestinatario.isEmpty());
-    // Without a delimiter after it the closing protocol stays empty.
+    // Without a delimiter after it the closing protocol, the line's last field, is read to the end of the line.
     const frame::TRetornoManager semFim = edoc::lerLinhaConsultaManager(
         linha(campos + QStringList{"03/01/2024 17:30:00", "941240000000777"}), 3, QStringLiteral("|"),
         AbaManager::MDFe);
     EXPECT_EQ(semFim.dataEncerramento, QStringLiteral("03/01/2024 17:30:00"));
-    EXPECT_TRUE(semFim.protocoloEncerramento.isEmpty());
+    EXPECT_EQ(semFim.protocoloEncerramento, QStringLiteral("941240000000777"));
 }
 
 TEST_F(ReplyLines, ATwoCharacterDelimiterIsRemovedWhole)

@@ -10,6 +10,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/button.h"
 #include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/edoc/server/servidor_fixture.h"
 #include <QLocale>
 #include <vector>
 
@@ -157,6 +158,19 @@ protected:
         manager()->gerenciarRomaneio();
         limpaListas();
     }
+    // The same on the document server's window.
+    void desfazerNoServidor(std::initializer_list<int> romaneios)
+    {
+        lista(14, romaneios);
+        session->modal.once("TF_eDoc", [](ui::Form& f) {
+            auto& w = static_cast<edoc::TF_eDoc&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            ui::testing::click(w.btnDesfazer);
+            w.B_SairClick();
+        });
+        manager()->gerenciarRomaneio();
+        limpaListas();
+    }
     // Unticks the grid rows of these notes.
     static void desmarca(TF_eDoc_Nativo& w, std::initializer_list<int> notas)
     {
@@ -285,6 +299,28 @@ TEST_F(DesfazerFaturamentoTest, AClosedRemittanceWithReferencedSaleNotesRefusesI
         EXPECT_EQ(chamadas(), c.aviso ? QString() : QStringLiteral("97620/97620,97620/97621"));
         EXPECT_EQ(mensagens().contains(kRemessaFechada), c.aviso);
     }
+}
+
+// The document server's window has no closed-remittance stop: the invoices the native window refuses are undone.
+TEST_F(DesfazerFaturamentoTest, AClosedRemittanceDoesNotStopTheUndoOnTheServerWindow)
+{
+    const QString exige = QStringLiteral("97601");
+    fatura(97620, 97620, 97620, false, exige);
+    fatura(97620, 97621, 97621);
+    tests::execSql(QStringLiteral("UPDATE talmo_ven.romaneio SET data_fechamento_remessa = TIMESTAMP '2026-12-01 10:00:00'"
+                                  " WHERE sequencial_romaneio = 97620;"
+                                  "INSERT INTO talmo_ven.nota_venda_adquirente VALUES (97620, 97620, NULL)"));
+    session->dialogs.answer(ui::mrYes, kConfirma).answer(ui::mrOk, kRemessaFechada);
+    desfazer({97620});
+    EXPECT_EQ(chamadas(), QString());
+    session->dialogs.clear();
+    {
+        edoctest::EstradaDoServidor servidor;
+        session->dialogs.answer(ui::mrYes, kConfirma).answer(ui::mrOk, kConcluido);
+        desfazerNoServidor({97620});
+    }
+    EXPECT_EQ(chamadas(), QStringLiteral("97620/97620,97620/97621"));
+    EXPECT_FALSE(mensagens().contains(kRemessaFechada));
 }
 
 TEST_F(DesfazerFaturamentoTest, TheReclassificationIsPostedOncePerShipmentAfterItsFirstUndo)

@@ -4,6 +4,9 @@
 #include "platform/db/field.h"
 #include "platform/ui/rich_log.h"
 #include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/edoc/server/servidor_fixture.h"
+#include "platform/sys/machine.h"
+#include <QDir>
 #include <set>
 
 namespace notificacoesromaneiotest {
@@ -148,6 +151,21 @@ protected:
         manager()->gerenciarRomaneio();
         return linhas;
     }
+    // The same on the document server's window.
+    QStringList naJanelaServidor(const std::function<void(edoc::TF_eDoc&)>& look)
+    {
+        QStringList linhas;
+        lista(14, {97960});
+        session->modal.once("TF_eDoc", [&](ui::Form& f) {
+            auto& w = static_cast<edoc::TF_eDoc&>(f);
+            edoctest::esperaStatusDaEntrada(w);
+            look(w);
+            linhas = w.RichProgresso_->lines();
+            w.B_SairClick();
+        });
+        manager()->gerenciarRomaneio();
+        return linhas;
+    }
 };
 
 QString bloco(int id)
@@ -226,6 +244,44 @@ TEST_F(NotificacoesRomaneioTest, TenNotesOneNotificationAndNothingWithoutAuthori
     EXPECT_TRUE(fila().empty());
 }
 
+// The server window queues the same notifications without any attachment: no note's file written, no attachment row.
+TEST_F(NotificacoesRomaneioTest, TheServerWindowQueuesTheCarrierNotificationWithoutAttachments)
+{
+    notas(3);
+    const QList<int> ids{97960, 97961, 97962};
+    const QStringList nativas = naJanela([&](TF_eDoc_Nativo& w) { w.EnviarEmailTransportadora(*selecao(ids)); });
+    const auto comAnexos = fila();
+    ASSERT_EQ(comAnexos.size(), 2u);
+    EXPECT_EQ(comAnexos[0].anexos.size(), 6);
+    tests::execSql(QStringLiteral("DELETE FROM talmo.notificacao WHERE codigo_empresa = 901"));
+    const QDir temporaria(sys::Machine::userTempFolder());
+    // the native window writes the notes' files there
+    EXPECT_FALSE(temporaria.entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());
+    for (const QString& f : temporaria.entryList(QDir::Files))
+        QFile::remove(temporaria.filePath(f));
+
+    QStringList linhas;
+    {
+        edoctest::EstradaDoServidor servidor;
+        linhas = naJanelaServidor([&](edoc::TF_eDoc& w) { w.EnviarEmailTransportadora(*selecao(ids)); });
+    }
+    EXPECT_EQ(linhas, nativas);
+    const auto n = fila();
+    ASSERT_EQ(n.size(), 2u) << linhas.join(u'\n').toStdString();
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(n[i].destinatario, comAnexos[i].destinatario);
+        EXPECT_EQ(n[i].assunto, comAnexos[i].assunto);
+        EXPECT_EQ(n[i].mensagem, comAnexos[i].mensagem);
+        EXPECT_TRUE(n[i].anexos.isEmpty());
+    }
+    EXPECT_EQ(tests::queryValue(QStringLiteral("SELECT count(*) FROM talmo.notificacao_anexo A JOIN talmo.notificacao N"
+                                               " ON N.id_notificacao = A.id_notificacao WHERE N.codigo_empresa = 901")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(temporaria.entryList({QStringLiteral("*.xml"), QStringLiteral("*.pdf")}, QDir::Files).isEmpty())
+        << temporaria.entryList(QDir::Files).join(u' ').toStdString();
+}
+
 // A refused attachment leaves no notification for that address (and its line); the next address is queued.
 TEST_F(NotificacoesRomaneioTest, AFailingAttachmentLeavesNoNotificationAndTheNextAddressIsQueued)
 {
@@ -286,9 +342,13 @@ protected:
                            .arg(ativo)
                            .arg(expedicao));
     }
-    QStringList expedir()
+    // On the native window, or on the document server's (the same routine, the same file and queue).
+    QStringList expedir(bool servidor = false)
     {
-        return naJanela([&](TF_eDoc_Nativo& w) { w.enviarArquivoExpedicaoEmail(*selecao({97960})); });
+        if (!servidor)
+            return naJanela([&](TF_eDoc_Nativo& w) { w.enviarArquivoExpedicaoEmail(*selecao({97960})); });
+        edoctest::EstradaDoServidor estrada;
+        return naJanelaServidor([&](edoc::TF_eDoc& w) { w.enviarArquivoExpedicaoEmail(*selecao({97960})); });
     }
 };
 
@@ -309,10 +369,12 @@ TEST_F(ExpedicaoTest, EachKindWritesItsFileAndQueuesItPerFaAddress)
     };
     tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET numero_documento = 960 WHERE id_nota_fiscal = 97960;"
                                   "UPDATE talmo_ven.expedicao_leitura SET id_nota_fiscal = 97960"));
+    for (const bool servidor : {false, true})
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
+        SCOPED_TRACE(servidor ? "servidor" : "nativa");
         layout(QString::fromLatin1(c.tipo));
-        const QStringList linhas = expedir();
+        const QStringList linhas = expedir(servidor);
         const auto n = fila();
         ASSERT_EQ(n.size(), 2u) << linhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(n[0].destinatario, QStringLiteral("x@cliente.example"));

@@ -13,6 +13,54 @@ using edoc::TF_eDoc;
 
 inline const char* const kSenhaManager = "s3nh@-manager";
 
+// The account of the CTe's emitter: another CNPJ than the company's.
+inline peers::ManagerAccount contaServidor()
+{
+    return {QString::fromLatin1(cnpj902), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
+            QString::fromLatin1(kSenhaManager)};
+}
+// The company's own account (its notes and manifests are filed under it).
+inline peers::ManagerAccount contaDaEmpresa()
+{
+    return {QString::fromLatin1(cnpj901), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
+            QString::fromLatin1(kSenhaManager)};
+}
+// Company 901 on the document server's road, the server on this port.
+inline void apontarServidor(int p)
+{
+    tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'M', edoc_host = '127.0.0.1',"
+                                  " edoc_porta = %1, edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc',"
+                                  " edoc_senha = '%2', edoc_delimitador = '|' WHERE codigo_empresa = 901")
+                       .arg(p)
+                       .arg(QLatin1String(kSenhaManager)));
+}
+
+// While it lives, company 901 of a native suite takes the document server's window (a fake answering its modes
+// and status); its messenger back afterwards.
+class EstradaDoServidor {
+public:
+    EstradaDoServidor()
+        : anterior_(tests::queryValue(QStringLiteral("SELECT mensageiro FROM talmo_nfe.parametros WHERE codigo_empresa = 901")))
+        , fake(contaDaEmpresa(), QStringLiteral("|"))
+    {
+        fake.setCertificateExpiry(QDateTime::currentDateTime().addDays(365), QString::fromLatin1(cnpj901));
+        apontarServidor(fake.port());
+    }
+    ~EstradaDoServidor()
+    {
+        tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = NULLIF('%1', '') WHERE codigo_empresa = 901")
+                           .arg(anterior_));
+    }
+    EstradaDoServidor(const EstradaDoServidor&) = delete;
+    EstradaDoServidor& operator=(const EstradaDoServidor&) = delete;
+
+private:
+    QString anterior_;
+
+public:
+    peers::FakeDocumentServer fake;
+};
+
 class ServerManagerTest : public NativeManagerTest {
 protected:
     static void SetUpTestSuite()
@@ -39,27 +87,12 @@ protected:
     // The fake again, with the company's own account (the notes and manifests are filed under it).
     void servidorDaEmpresa()
     {
-        fake = std::make_unique<peers::FakeDocumentServer>(
-            peers::ManagerAccount{QString::fromLatin1(cnpj901), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
-                                  QString::fromLatin1(kSenhaManager)},
-            QStringLiteral("|"));
+        fake = std::make_unique<peers::FakeDocumentServer>(contaDaEmpresa(), QStringLiteral("|"));
         fake->setCertificateExpiry(QDateTime::currentDateTime().addDays(365), QString::fromLatin1(cnpj901));
         porta(fake->port());
     }
-    // The account of the CTe's emitter: another CNPJ than the company's.
-    static peers::ManagerAccount conta()
-    {
-        return {QString::fromLatin1(cnpj902), QStringLiteral("GRUPO1"), QStringLiteral("usuario.edoc"),
-                QString::fromLatin1(kSenhaManager)};
-    }
-    static void porta(int p)
-    {
-        tests::execSql(QStringLiteral("UPDATE talmo_nfe.parametros SET mensageiro = 'M', edoc_host = '127.0.0.1',"
-                                      " edoc_porta = %1, edoc_grupo = 'GRUPO1', edoc_usuario = 'usuario.edoc',"
-                                      " edoc_senha = '%2', edoc_delimitador = '|' WHERE codigo_empresa = 901")
-                           .arg(p)
-                           .arg(QLatin1String(kSenhaManager)));
-    }
+    static peers::ManagerAccount conta() { return contaServidor(); }
+    static void porta(int p) { apontarServidor(p); }
     // A CTe of company 901 in typing, released, emitted by the carrier of the account.
     static void cteDaFilial(int id)
     {

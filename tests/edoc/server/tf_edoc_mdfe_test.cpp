@@ -1,4 +1,5 @@
 // The document-server manager's MDFe tab: the service status, against the fake document server on 127.0.0.1.
+#include "platform/ui/button.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/group_box.h"
@@ -65,6 +66,10 @@ TEST_F(ServidorMDFe, TheStatusFillsTheLabelsAndTheModeInAnyLetterCase)
             w.atualizarStatusMDFe();
             EXPECT_EQ(fake->count(QStringLiteral("mdfe"), QStringLiteral("status")), antes + 1);
         }
+        // the closing and the export shown, the further driver hidden on this tab
+        EXPECT_TRUE(w.btnEncerra->visible());
+        EXPECT_TRUE(w.btnExporta->visible());
+        EXPECT_FALSE(w.btnInserirCondutor->visible());
     });
     EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join('\n').toStdString();
 }

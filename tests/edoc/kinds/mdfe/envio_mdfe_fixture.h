@@ -3,12 +3,11 @@
 #pragma once
 #include "tests/edoc/native/envio_cte_fixture.h"
 #include "edoc/kinds/mdfe/mdfe_regras.h"
+#include "tests/edoc/kinds/mdfe/mdfe_demo.h"
 #include "platform/db/query.h"
 #include "platform/ui/combo_box.h"
 
 namespace edoctest {
-
-inline const char* const cnpjDemo = "11.222.333/0001-81";
 
 class EnvioMDFeTest : public EnvioCTeTest {
 protected:
@@ -18,17 +17,7 @@ protected:
         EnvioCTeTest::SetUp();
         configurarMDFe(5);
         // The demo manifests in typing with their own keys, whatever the test before left.
-        exec(QStringLiteral(
-                 "UPDATE talmo_fis.mdfe SET situacao = 'D', forma_emissao = 1, serie = 1, numero_mdfe = id_mdfe,"
-                 " chave_acesso = demonstracao.chave_acesso(50, current_date, '%1', 58, 1, id_mdfe, 1, id_mdfe),"
-                 " numero_protocolo = NULL, data_autorizacao = NULL, usuario_transmissao = NULL, arquivo_mdfe = NULL,"
-                 " arquivo_tx2 = NULL, contingencia_data = NULL, contingencia_justificativa = NULL,"
-                 " informacao_complementar = 'MANIFESTO DE DEMONSTRACAO', sequencial_romaneio = NULL,"
-                 " numero_protocolo_cancelamento = NULL, justificativa_cancelamento = NULL, xml_cancelamento = NULL,"
-                 " data_cancelamento = NULL, usuario_cancelamento = NULL, data_encerramento = NULL,"
-                 " numero_protocolo_encerramento = NULL, usuario_encerramento = NULL, xml_encerramento = NULL"
-                 " WHERE id_mdfe IN (601, 602)")
-                 .arg(QLatin1String(cnpjDemo)));
+        exec(sqlMDFesDemoEmDigitacao());
         // no mail leaves a test that has no mail server of its own
         exec(QStringLiteral("UPDATE talmo_nfe.parametros SET servidor_smtp = NULL WHERE codigo_empresa = 1"));
     }

@@ -122,10 +122,11 @@ TEST_F(EmailMDFeTest, TheResendRefusesAManifestNotAuthorisedAndMailsEachAddressW
 {
     naJanelaMDFe({601, 602}, [&](TF_eDoc_Nativo& w) { ui::testing::click(w.btnEnvia); });
     const std::size_t aposEnvio = smtp.messages().size();
-    exec(QStringLiteral("UPDATE talmo_fis.mdfe SET situacao = 'C' WHERE id_mdfe = 602"));
+    exec(QStringLiteral("UPDATE talmo_fis.mdfe SET situacao = 'P' WHERE id_mdfe = 602"));
     naJanelaMDFe({601, 602}, [&](TF_eDoc_Nativo& w) {
         session->dialogs.answer(ui::mrOk, QStringLiteral("Para a(s) mdfe(s) 602 selecionada(s) não é permitido envio de "
-                                                         "email! Somente é permitido enviar e-mail de MDFes Autorizadas! "));
+                                                         "email! Somente é permitido enviar e-mail de MDFes Autorizadas ou "
+                                                         "Canceladas! "));
         ui::testing::click(w.btnReenvia);
     });
     EXPECT_EQ(session->dialogs.pending(), 0);

@@ -68,8 +68,8 @@ protected:
     void TearDown() override
     {
         fecharPdv(QStringLiteral("DROP TRIGGER IF EXISTS tg_teste_nfce ON talmo_pdv.cupom;"
-                                 "UPDATE talmo_pdv.pdv SET forma_impressao = 'E' WHERE sequencial_pdv = 1;")
-                  + sqlReiniciar(kChave3101) + u';');
+                                 "UPDATE talmo_pdv.pdv SET forma_impressao = 'E', nfce_impressora = 'CAIXA01' WHERE sequencial_pdv = 1;")
+                  + sqlReiniciar(kChave3101) + QStringLiteral(";DELETE FROM talmo_pdv.inutilizacao_nfce;"));
     }
     static QString sqlReiniciar(const QString& chave)
     {
@@ -583,8 +583,10 @@ TEST_P(EnvioNFCe, AVoidingIsASuccessOnItsCode102AndARefusalRaisesItsText)
     const std::vector<Caso> casos{
         {"NFCe voided", edoc::teNFCE, "20", std::nullopt, true, nullptr, "102"},
         {"NFe route voided", edoc::TeNFE, "20", std::nullopt, true, nullptr, "102"},
-        {"a range voided already", edoc::teNFCE, "20", std::nullopt, true,
+        {"a range voided already at the server", edoc::teNFCE, "21", std::nullopt, true,
          "EXCEPTION,EInutilizacao,Rejeicao: 256 - Uma das numeracoes informadas ja esta inutilizada", nullptr},
+        // the range this station voided: refused here, not posted again
+        {"the same range again", edoc::teNFCE, "20", std::nullopt, true, "", nullptr},
         {"a rejection in lower case", edoc::teNFCE, "30",
          Script::reply(QStringLiteral("135260000009|563|rejeição: já existe pedido de inutilização com a mesma faixa")), true,
          "rejeição: já existe pedido de inutilização com a mesma faixa", "563"},
@@ -609,15 +611,109 @@ TEST_P(EnvioNFCe, AVoidingIsASuccessOnItsCode102AndARefusalRaisesItsText)
                 EXPECT_TRUE(r.retorno_completo.startsWith(r.protocolo + u'|')) << r.retorno_completo.toStdString();
             } catch (const std::exception& e) {
                 ASSERT_NE(c.erro, nullptr) << e.what();
-                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.erro));
+                if (*c.erro)
+                    EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.erro));
+                else
+                    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Rejeição: 256 - A faixa 20 a 25 da série 1 já foi "
+                                                                                      "inutilizada (protocolo 1352")))
+                        << e.what();
             }
             const auto pedidos = servidorPdv->requests();
+            if (c.erro && !*c.erro) {
+                EXPECT_TRUE(pedidos.empty());
+                continue;
+            }
             ASSERT_EQ(pedidos.size(), 1u);
             EXPECT_EQ(pedidos[0].kind, c.tipo == edoc::teNFCE ? "nfce" : "nfe");
             EXPECT_EQ(pedidos[0].field(QStringLiteral("Ano")), ano);
             EXPECT_EQ(pedidos[0].field(QStringLiteral("Justificativa")), motivo);
         }
         EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// A voiding whose reply is lost: the range was recorded before the post and is looked up at the server, at
+// once and on the next voiding of the same range, never posted blind again.
+TEST_P(EnvioNFCe, AVoidingWhoseReplyIsLostIsLookedUpNotPostedAgain)
+{
+    struct Caso {
+        const char* nome;
+        const char* inicial;
+        Script inutiliza;
+        std::optional<Script> consulta; // the look-up right after the lost reply
+        bool primeiraFalha;             // the first call raises: the range left pending
+        int posts;                      // voidings posted by both calls
+    };
+    const std::vector<Caso> casos{
+        {"voided, the reply dropped", "40", Script::drop(), std::nullopt, false, 1},
+        {"voided, the reply and the first look-up lost", "50", Script::drop(), Script::httpStatus(502), true, 1},
+        {"never reached the server", "60", Script::httpStatus(502), std::nullopt, true, 2},
+    };
+    const QString motivo = QStringLiteral("Falha na impressora do caixa 01");
+    const QString ano = value(QStringLiteral("SELECT to_char(current_date, 'YY')"));
+    const auto linha = [&](const char* inicial, const char* coluna) {
+        return value(QStringLiteral("SELECT string_agg(%1, ',') FROM talmo_pdv.inutilizacao_nfce WHERE serie = '1'"
+                                    " AND numero_inicial = %2 AND ano = '%3'")
+                         .arg(QLatin1String(coluna), QLatin1String(inicial), ano));
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            servidorPdv->clearRequests();
+            servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("inutiliza"), c.inutiliza);
+            if (c.consulta)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("consulta"), *c.consulta);
+            const auto inutilizar = [&] {
+                return w.InutilizarNFCe(QStringLiteral("1"), QString::fromLatin1(c.inicial), QString::number(QString::fromLatin1(c.inicial).toInt() + 5),
+                                        motivo, true, edoc::teNFCE);
+            };
+            frame::TRetornoManager r;
+            if (c.primeiraFalha) {
+                try {
+                    inutilizar();
+                    ADD_FAILURE() << "nothing raised";
+                } catch (const std::exception& e) {
+                    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Sem a resposta da inutilização da faixa ")))
+                        << e.what();
+                }
+                EXPECT_EQ(linha(c.inicial, "situacao"), "E");
+            }
+            r = inutilizar();
+            EXPECT_EQ(r.codigoRetorno, "102");
+            EXPECT_FALSE(r.protocolo.isEmpty());
+            EXPECT_EQ(linha(c.inicial, "situacao"), "I");
+            EXPECT_EQ(linha(c.inicial, "protocolo"), r.protocolo);
+            EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("inutiliza")), c.posts);
+            // voided once at the server: a later voiding of the range is refused here
+            EXPECT_THROW(inutilizar(), std::exception);
+            EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("inutiliza")), c.posts);
+        }
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// Two stations voiding one range: while one holds it, the other posts nothing.
+TEST_P(EnvioNFCe, ASecondStationDoesNotVoidTheRangeMeanwhile)
+{
+    const QString banco = QStringLiteral("dbname=") + edoctest::bancoDemo(QStringLiteral("nfce_envio"));
+    db::Connection outra(banco);
+    const QString ano = value(QStringLiteral("SELECT to_char(current_date, 'YY')"));
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        outra.execScript(QStringLiteral("SELECT pg_advisory_lock(hashtext('%1/NFCE/%2/1/70/75'))").arg(nfcetest::kCnpjPdv, ano));
+        try {
+            w.InutilizarNFCe(QStringLiteral("1"), QStringLiteral("70"), QStringLiteral("75"), QStringLiteral("Falha na impressora do caixa 01"),
+                             true, edoc::teNFCE);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("A faixa 70 a 75 da série 1 está sendo inutilizada por outra estação."));
+        }
+        EXPECT_EQ(servidorPdv->count(QStringLiteral("nfce"), QStringLiteral("inutiliza")), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_pdv.inutilizacao_nfce WHERE numero_inicial = 70")), "0");
+        outra.execScript(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        EXPECT_EQ(w.InutilizarNFCe(QStringLiteral("1"), QStringLiteral("70"), QStringLiteral("75"),
+                                   QStringLiteral("Falha na impressora do caixa 01"), true, edoc::teNFCE)
+                      .codigoRetorno,
+                  "102");
     });
 }
 
@@ -698,6 +794,169 @@ TEST_P(EnvioNFCe, TheResendFollowsTheServersState)
             EXPECT_EQ(cupom(c.depois), QString::fromLatin1(c.valor));
             EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
         }
+    });
+}
+
+// The coupon's prints by the point of sale's print form and kind: the PDF fetched from the server's address
+// and printed here ("L"), or printed by the server on the point of sale's printer ("E") or its print manager
+// ("P"); the NFe route's PDF fetched and opened. Each job as the server recorded it.
+TEST_P(EnvioNFCe, TheCouponIsPrintedByItsPrintForm)
+{
+    using Impressao = peers::FakeDocumentServer::Impressao;
+    struct Caso {
+        const char* nome;
+        const char* forma;
+        const char* impressora; // NFCE_IMPRESSORA (nullptr: NULL)
+        edoc::TTipoEnvioNFCe tipo;
+        const char* tipoImpressao;
+        std::optional<Impressao> trabalho; // the server's job, if any
+        const char* comando;               // the desktop command handed the PDF, if any
+        bool segundaVia;                   // "SEGUNDA VIA" on the PDF
+        const char* resposta;              // the call's result
+    };
+    const QString chaveNFe = QStringLiteral("50261211222333000181550020000031021100031020");
+    const auto job = [](const char* kind, const QString& chave, const char* modo, const char* impressora, const char* texto) {
+        return Impressao{QString::fromLatin1(kind), chave, QString::fromLatin1(modo), QString::fromUtf8(impressora),
+                         QString::fromLatin1(texto), 1};
+    };
+    const std::vector<Caso> casos{
+        {"L, second copy", "L", "CAIXA01", edoc::teNFCE, "R", job("nfce", kChave3101, "PDF", "", "SEGUNDA VIA"), "impressora",
+         true, ""},
+        {"L, after the send", "L", "CAIXA01", edoc::teNFCE, "I", job("nfce", kChave3101, "PDF", "", ""), "impressora", false, ""},
+        {"E, second copy on the point of sale's printer", "E", "CAIXA 01 & FRENTE", edoc::teNFCE, "R",
+         job("nfce", kChave3101, "Impressora", "CAIXA 01 & FRENTE", "SEGUNDA VIA"), nullptr, false, "OK"},
+        {"E, second copy without a printer", "E", nullptr, edoc::teNFCE, "R",
+         job("nfce", kChave3101, "Impressora", "", "SEGUNDA VIA"), nullptr, false, "OK"},
+        {"E after the send: the server's own", "E", "CAIXA01", edoc::teNFCE, "I", std::nullopt, nullptr, false, ""},
+        {"P, second copy by the print manager", "P", "CAIXA01", edoc::teNFCE, "R",
+         job("nfce", kChave3101, "PrintManager", "", ""), nullptr, false,
+         "Documento enviado ao PrintManager|50261211222333000181650010000031011100031010"},
+        {"P after the send", "P", "CAIXA01", edoc::teNFCE, "I", std::nullopt, nullptr, false, ""},
+        {"the NFe route", "E", "CAIXA01", edoc::TeNFE, "I", job("nfe", chaveNFe, "PDF", "", ""), "abridor", false, ""},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            const QString chave = c.tipo == edoc::teNFCE ? kChave3101 : chaveNFe;
+            exec(QStringLiteral("UPDATE talmo_pdv.pdv SET forma_impressao = '%1', nfce_impressora = %2 WHERE sequencial_pdv = 1")
+                     .arg(QLatin1String(c.forma), c.impressora ? u'\'' + QString::fromUtf8(c.impressora) + u'\'' : QStringLiteral("NULL")));
+            w.conexao().setarParametrosEDocNFCe(1, edoc::tcDBE, edoc::oeGerenciadoreDOC, 1);
+            servidorPdv->clearDocuments();
+            servidorPdv->addDocument(c.tipo == edoc::teNFCE ? QStringLiteral("nfce") : QStringLiteral("nfe"),
+                                     {{"chave", chave}, {"situacao", "AUTORIZADA"}, {"nprotenvio", "150260000012345"}});
+            const auto antes = servidorPdv->impressoes().size();
+            const QString pdf = w.GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
+            QFile::remove(pdf);
+            EXPECT_EQ(w.ImprimirNFe_NFCeManagerEdoc(QStringLiteral("3101"), chave, c.tipo, QString::fromLatin1(c.tipoImpressao)),
+                      QString::fromLatin1(c.resposta));
+            const auto impressoes = servidorPdv->impressoes();
+            ASSERT_EQ(impressoes.size(), antes + (c.trabalho ? 1 : 0));
+            if (c.trabalho) {
+                const Impressao& j = impressoes.back();
+                EXPECT_EQ(j.kind, c.trabalho->kind);
+                EXPECT_EQ(j.chave, c.trabalho->chave);
+                EXPECT_EQ(j.modo, c.trabalho->modo);
+                EXPECT_EQ(j.impressora, c.trabalho->impressora);
+                EXPECT_EQ(j.textoLivre, c.trabalho->textoLivre);
+            }
+            if (c.comando) {
+                EXPECT_EQ(entregue(c.comando), pdf);
+                const QByteArray bytes = tests::readFile(pdf);
+                EXPECT_TRUE(bytes.startsWith("%PDF-")) << bytes.left(40).toStdString();
+                EXPECT_EQ(bytes.contains("SEGUNDA VIA"), c.segundaVia);
+                EXPECT_TRUE(bytes.contains(chave.toLatin1()));
+            } else {
+                EXPECT_FALSE(QFile::exists(pdf));
+            }
+            EXPECT_EQ(entregue("impressora", 0), QString());
+            EXPECT_EQ(entregue("abridor", 0), QString());
+        }
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// The send's own print, and the second copy and preview through the operations the point of sale calls.
+TEST_P(EnvioNFCe, AnAuthorisedSendPrintsItsCouponAndThePreviewOpensIt)
+{
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        const QString pdf = w.GetNomeDiretorioTemp() + kChave3101 + QStringLiteral(".pdf");
+        ASSERT_TRUE(w.EnviarNFCe(3101, w.RichProgresso_, forma(1, "Normal"), edoc::teNFCE));
+        EXPECT_EQ(entregue("impressora"), pdf);
+        EXPECT_FALSE(tests::readFile(pdf).contains("SEGUNDA VIA"));
+
+        w.ImprimirNFCe(kChave3101, w.RichProgresso_);
+        EXPECT_EQ(entregue("impressora"), pdf);
+        EXPECT_TRUE(tests::readFile(pdf).contains("SEGUNDA VIA"));
+
+        // a consumer note's preview comes from its own route
+        w.RichProgresso_->clear();
+        w.PreviewNFCe(kChave3101, w.RichProgresso_);
+        EXPECT_EQ(entregue("abridor"), pdf);
+        EXPECT_EQ(w.RichProgresso_->lines(), (QStringList{QStringLiteral("   ") + QString(40, u'-'), QStringLiteral("     Gerando PDF..."),
+                                                          QStringLiteral("   ") + QString(40, u'-')}));
+        const auto impressoes = servidorPdv->impressoes();
+        ASSERT_EQ(impressoes.size(), 3u);
+        EXPECT_EQ(impressoes[0].textoLivre, QString());
+        EXPECT_EQ(impressoes[1].textoLivre, "SEGUNDA VIA");
+        EXPECT_EQ(impressoes[2].kind, "nfce");
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
+    });
+}
+
+// What the server answers in place of a PDF's address, or a coupon it cannot print: a plain error naming the
+// request, no file, nothing printed or opened.
+TEST_P(EnvioNFCe, APrintWithoutAUsablePdfMakesNoFile)
+{
+    struct Caso {
+        const char* nome;
+        const char* situacao; // the coupon at the server (nullptr: not held)
+        std::optional<Script> script;
+        const char* erro;
+    };
+    // the fetch's own words are the shared routine's: only the request is named here
+    const std::vector<Caso> casos{
+        {"not an address", "AUTORIZADA", Script::reply(QStringLiteral("Documento impresso")), ""},
+        {"another scheme", "AUTORIZADA", Script::reply(QStringLiteral("file:///etc/passwd")), ""},
+        {"another host", "AUTORIZADA", Script::reply(QStringLiteral("http://192.0.2.7/danfce.pdf")), ""},
+        {"not a PDF", "AUTORIZADA", std::nullopt, ""},
+        {"an error reply", "AUTORIZADA", Script::exception(QStringLiteral("EspdManImpressaoException"), QStringLiteral("Impressora offline")),
+         "EspdManImpressaoException Impressora offline"},
+        {"a coupon the server refused", "REJEITADA", std::nullopt, "não pode ser impressa: situação REJEITADA"},
+        {"a coupon the server does not hold", nullptr, std::nullopt, "EspdManNFCeHandleNotFoundException"},
+    };
+    naJanela(edoc::oeGerenciadoreDOC, [&](edoc::TF_eDoc_Base& w) {
+        servidorPdv->serveFiles([](const QString& nome) -> std::optional<QByteArray> {
+            if (nome == QLatin1String("pagina.pdf"))
+                return QByteArray("<html><body>Sessão expirada</body></html>");
+            return std::nullopt;
+        });
+        const QString pdf = w.GetNomeDiretorioTemp() + kChave3101 + QStringLiteral(".pdf");
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            servidorPdv->clearDocuments();
+            if (c.situacao)
+                servidorPdv->addDocument(QStringLiteral("nfce"), {{"chave", kChave3101}, {"situacao", QString::fromLatin1(c.situacao)}});
+            if (c.script)
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("imprime"), *c.script);
+            else if (QLatin1String(c.nome) == QLatin1String("not a PDF"))
+                servidorPdv->script(QStringLiteral("nfce"), QStringLiteral("imprime"),
+                                    Script::reply(servidorPdv->address() + QStringLiteral("/arquivos/pagina.pdf")));
+            tests::writeFile(pdf, "%PDF-1.4 de uma impressão anterior");
+            try {
+                w.ImprimirNFCe(kChave3101, w.RichProgresso_);
+                ADD_FAILURE() << "nothing raised";
+            } catch (const ui::Abort&) {
+                ADD_FAILURE() << "aborted";
+            } catch (const std::exception& e) {
+                const QString m = QString::fromUtf8(e.what());
+                EXPECT_TRUE(m.startsWith(QStringLiteral("Impressão da NFCe ") + kChave3101 + QStringLiteral(": "))) << e.what();
+                EXPECT_GT(m.size(), 64) << e.what();
+                EXPECT_TRUE(m.contains(QString::fromUtf8(c.erro))) << e.what();
+            }
+            EXPECT_FALSE(QFile::exists(pdf));
+            EXPECT_EQ(entregue("impressora", 0), QString());
+        }
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
 }
 

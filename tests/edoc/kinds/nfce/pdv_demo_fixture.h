@@ -12,8 +12,10 @@
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include "tests/peers/fake_document_server.h"
 #include "tests/peers/fake_tax_authority.h"
+#include "platform/sys/desktop.h"
 #include "tests/sys/test_files.h"
 #include <QDateTime>
+#include <QFile>
 #include <functional>
 #include <memory>
 
@@ -43,10 +45,23 @@ protected:
              + sql);
         edoc::installWindows();
         abrirSessao();
+        // the desktop's print and open commands record what they were handed
+        sys::Desktop::setPrintCommand({tests::recordingScript(tmp, QStringLiteral("impressora"))});
+        sys::Desktop::setOpenCommand({tests::recordingScript(tmp, QStringLiteral("abridor"))});
+    }
+    // The file the print command (impressora) or the open command (abridor) was handed last (waiting up to
+    // esperaMs for it); empty: none. Forgotten once read.
+    QString entregue(const char* comando, int esperaMs = 3000)
+    {
+        const QStringList args = tests::recordedArguments(tmp, QString::fromLatin1(comando), esperaMs);
+        QFile::remove(tmp.filePath(QString::fromLatin1(comando) + QStringLiteral(".record")));
+        return args.isEmpty() ? QString() : args.last();
     }
     // SQL run before the demo's port is put back.
     void fecharPdv(const QString& sql = {})
     {
+        sys::Desktop::setPrintCommand({});
+        sys::Desktop::setOpenCommand({});
         fecharSessao();
         edoc::setPastaConfiguracaoComponentes({});
         qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);

@@ -17,6 +17,7 @@
 #include "platform/ui/speed_button.h"
 #include "tests/edoc/abastecimento_janela.h"
 #include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/edoc/notas_pre_impressas_cenario.h"
 #include "tests/support/lock_wait.h"
 #include <QFile>
 #include <thread>
@@ -25,24 +26,7 @@ namespace notaspreimpressastest {
 
 using edoc::TF_eDoc_Nativo;
 namespace ab = edoctest::abastecimento;
-
-// A layout: the number, the total in Spanish words in the header, one line per item.
-const char* const kLayout = R"json({
-  "format": "report", "version": 1, "name": "FORMULARIO TESTE",
-  "dataset": "RBpp_ItemNota",
-  "page": {"paper": "Custom", "width": 180, "height": 180, "orientation": "portrait",
-           "margins": {"left": 8, "top": 8, "right": 8, "bottom": 8}},
-  "bands": {
-    "pageHeader": {"name": "Cabecalho", "height": 20, "items": [
-      {"type": "text", "name": "txtNumero", "left": 0, "top": 2, "width": 40, "height": 5,
-       "font": {"family": "DejaVu Sans Mono", "size": 9}, "dataset": "RBpp_NotaFiscal", "field": "NUMERO_DOCUMENTO"},
-      {"type": "text", "name": "txtExtenso", "left": 0, "top": 10, "width": 160, "height": 5,
-       "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_NotaFiscal", "field": "VALOR_TOTAL_EXTENSO"}]},
-    "detail": {"name": "Itens", "height": 5, "items": [
-      {"type": "text", "name": "txtDescricao", "left": 0, "top": 0, "width": 120, "height": 4.5,
-       "font": {"family": "DejaVu Sans Mono", "size": 8}, "dataset": "RBpp_ItemNota", "field": "DESCRICAO"}]}
-  }
-})json";
+namespace pi = edoctest::preimpressas;
 
 class NotasPreImpressasTest : public edoctest::NativeManagerTest {
 protected:
@@ -50,67 +34,21 @@ protected:
     {
         NativeManagerTest::SetUp();
         printers = {QStringLiteral("Matricial")};
-        ab::impressoraDeTeste(tmp.path());
-        frame::LimpaClausulaIn(1);
-        tests::execSql(QStringLiteral(
-                           "UPDATE talmo_ven.parametros SET utiliza_nfe = 0 WHERE codigo_empresa = 901;"
-                           "INSERT INTO talmo_fis.layout_nota_fiscal (id_layout_nota_fiscal, descricao, layout)"
-                           " VALUES (97001, 'FORMULARIO TESTE', $j$%1$j$), (97002, 'QUEBRADO', 'isto não é um layout');"
-                           "INSERT INTO talmo_ven.categoria_pedido (sequencial_categoria_pedido, descricao, id_layout_nota_fiscal)"
-                           " VALUES (97001, 'VENDA FORMULARIO', 97001), (97002, 'VENDA SEM LAYOUT', NULL),"
-                           " (97003, 'VENDA QUEBRADA', 97002)")
-                           .arg(QLatin1String(kLayout)));
+        pi::cenario(tmp.path());
     }
     void TearDown() override
     {
-        sys::Desktop::setPrintCommand({});
-        sys::PrinterForms::clear();
-        frame::LimpaClausulaIn(1);
-        tests::execSql(QStringLiteral(
-            "DELETE FROM talmo_nfe.item_nota WHERE id_nota_fiscal BETWEEN 97000 AND 97999;"
-            "DELETE FROM talmo_ven.categoria_pedido WHERE sequencial_categoria_pedido BETWEEN 97001 AND 97003;"
-            "DELETE FROM talmo_fis.layout_nota_fiscal WHERE id_layout_nota_fiscal IN (97001, 97002);"
-            "DELETE FROM talmo.usuario_preferencias WHERE id_entidade = 97001;"
-            "UPDATE talmo_rh.funcionario SET id_entidade = NULL WHERE codigo_funcionario = 997001"));
+        pi::limpa();
         NativeManagerTest::TearDown();
     }
-    // A note in typing of a category, total 1 000 000, with two items.
     static void notaDe(int id, int categoria, const char* situacao = "D")
     {
         nota(id, 901, QStringLiteral(", categoria"), QStringLiteral(", %1").arg(categoria));
-        tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET valor_total = 1000000, situacao = '%2' WHERE id_nota_fiscal = %1;"
-                                      "INSERT INTO talmo_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto,"
-                                      " descricao, unidade, quantidade, valor_unitario) VALUES"
-                                      " (%1 * 10 + 1, %1, 1, 11, 'CARNE BOVINA %1', 'KG', 10, 50000),"
-                                      " (%1 * 10 + 2, %1, 2, 12, 'COURO %1', 'UN', 5, 100000)")
-                           .arg(id)
-                           .arg(QLatin1String(situacao)));
+        pi::completaNota(id, situacao);
     }
-    static QString situacao(int id)
-    {
-        db::Query q;
-        q.setSql(QStringLiteral("SELECT situacao FROM talmo_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id));
-        q.open();
-        return q.field(0).asString();
-    }
-    // The notes into list 1 and the window's selection read from it.
-    static void seleciona(TF_eDoc_Nativo& w, const QList<int>& ids)
-    {
-        frame::LimpaClausulaIn(1);
-        for (int id : ids)
-            frame::InsereClausulaIn(1, id);
-        w.Q_NFeSelecionada_->close();
-        w.Q_NFeSelecionada_->open();
-    }
-    // The number dialog answered with a number.
-    void confirma(const QString& numero)
-    {
-        session->modal.once("F_eDocValidaNumeroNota", [numero](ui::Form& f) {
-            auto& d = static_cast<edoc::TF_eDocValidaNumeroNota&>(f);
-            ui::testing::typeText(d.edtNumero, numero);
-            ui::testing::click(d.SpeedButton2);
-        });
-    }
+    static QString situacao(int id) { return pi::situacao(id); }
+    static void seleciona(TF_eDoc_Nativo& w, const QList<int>& ids) { pi::seleciona(w, ids); }
+    void confirma(const QString& numero) { pi::confirma(*session, numero); }
     QString registro() const
     {
         QFile f(QDir(tmp.path()).filePath(QStringLiteral("registro")));
@@ -369,6 +307,28 @@ TEST_F(NotasPreImpressasTest, ASecondCancellationInTheSameWindowFindsTheNoteAgai
         EXPECT_EQ(session->dialogs.pending(), 0);
     });
     EXPECT_EQ(situacao(97811), QStringLiteral("C"));
+}
+
+// A cancellation the database refuses: the box (unless abroad) after the rollback, the note still printed.
+TEST_F(NotasPreImpressasTest, AFailedCancellationOfAPrintedNoteShowsItsBoxUnlessAbroadAndNothingIsCommitted)
+{
+    notaDe(97821, 97001, "A");
+    pi::recusa(97821, "C");
+    for (const int pais : {1058, 5860}) {
+        SCOPED_TRACE(pais);
+        tests::execSql(QStringLiteral("UPDATE talmo.config_talmo SET codigo_pais_empresa = %1").arg(pais));
+        naJanela(97821, [&](TF_eDoc_Nativo& w) {
+            w.cancelamento().cancelamento_nota = true;
+            w.cancelamento().justificativa = QStringLiteral("Formulário impresso com defeito na impressora");
+            if (pais != 5860)
+                session->dialogs.answer(ui::mrOk,
+                                        QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a "
+                                                       "mensagem destacada em vermelho no campo \"\"Progresso\"\" !"));
+            EXPECT_THROW(w.cancelarNotaImpressa(97821), std::runtime_error);
+            EXPECT_EQ(session->dialogs.pending(), 0);
+        });
+        EXPECT_EQ(situacao(97821), QStringLiteral("A"));
+    }
 }
 
 // On the shipment page: two ticked notes printed by the panel's "Imprime", and "Formulário" enabled there.

@@ -647,4 +647,32 @@ TEST_F(NFeServidorTest, TheExportWritesEachNotesServerXmlByItsKey)
     }
 }
 
+// After a send the trip goes to its monitoring for the company's layout "T" or "A" on this window (the native
+// window: "T" only); the demo shipment is not pending, so the pass names it and sends nothing.
+TEST_F(NFeServidorTest, AfterASendTheTripMonitoringRunsForLayoutTOrA)
+{
+    const struct {
+        const char* layout;
+        bool integra;
+    } casos[] = {{"T", true}, {"A", true}, {"S", false}};
+    int n = 170;
+    exec(QStringLiteral("UPDATE talmo_ven.romaneio SET status_monitoramento = 'X' WHERE sequencial_romaneio = 2001"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.layout);
+        exec(QStringLiteral("UPDATE talmo_ven.parametros SET utiliza_monitoramento_viagem = 1, layout_integracao = '%1'"
+                            " WHERE codigo_empresa = 1")
+                 .arg(QLatin1String(c.layout)));
+        const int id = copia(n++);
+        naJanela({id}, [](edoc::TF_eDoc& w) {
+            frame::LimpaClausulaIn(14);
+            frame::InsereClausulaIn(14, QList<qint64>{2001});
+            w.orquestrarEnvioNFe(*w.Q_NFeSelecionada_);
+        });
+        EXPECT_EQ(nota(id, "situacao"), QStringLiteral("A")) << todas();
+        EXPECT_EQ(!linhaDoLog(QStringLiteral("Iniciando Integração")).first.isEmpty(), c.integra) << todas();
+    }
+    exec(QStringLiteral("UPDATE talmo_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
+    frame::LimpaClausulaIn(14);
+}
+
 } // namespace nfe_servidor_test
