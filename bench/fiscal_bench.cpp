@@ -3,8 +3,9 @@
 // same run, interleaved, since the machines are noisy. Prints both medians, their ratio and each step's median.
 // Then NFe batches: one 50-note TX2 batch converted, signed (each infNFe) and checked against
 // enviNFe_v4.00.xsd, beside the same 50 notes as 50 one-note batches, interleaved; both medians and their ratio;
-// and each one-note batch beside a bare signature made after it: both medians and their ratio. Then a road
-// MDFe: TX2 text -> 3.00 XML (checked) -> signature -> schema check, beside a bare signature, as the CTe.
+// and each one-note batch beside a bare signature made after it: both medians and their ratio. Then road
+// MDFe, each of its own number: TX2 text -> 3.00 XML (checked) -> signature -> schema check, beside a bare
+// signature, as the CTe.
 // Run: build/bin/bench_fiscal_bench [documents [repetitions]]   (reads the published schemas in place)
 #include "bench/bench_run.h"
 #include "platform/fiscal/cte/tspd_cte.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -30,6 +32,45 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Each text converted, signed and checked by the kind's steps, each document followed by a bare signature;
+// prints the medians per document and per signature, their ratio and each step's median.
+struct Steps {
+    std::function<QString(const QString&)> convert, sign;
+    std::function<void(const QByteArray&)> check;
+};
+
+void documentLine(const char* kind, const std::vector<QString>& texts, const Steps& steps, const QByteArray& keyText,
+                  const xml::SigningKey& key)
+{
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> perDocument, perSignature, conversion, signing, check;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto t0 = clock::now();
+        const QString xmlText = steps.convert(texts[i]);
+        auto t1 = clock::now();
+        const QString signedXml = steps.sign(xmlText);
+        auto t2 = clock::now();
+        steps.check(signedXml.toUtf8());
+        auto t3 = clock::now();
+        xml::rsaSha1(keyText + QByteArray::number(qsizetype(i)), key);
+        auto t4 = clock::now();
+        perDocument.push_back(ms(t3 - t0));
+        perSignature.push_back(ms(t4 - t3));
+        conversion.push_back(ms(t1 - t0));
+        signing.push_back(ms(t2 - t1));
+        check.push_back(ms(t3 - t2));
+    }
+    const double doc = median(perDocument), sig = median(perSignature);
+    std::printf("%s documents: %d\n", kind, int(texts.size()));
+    std::printf("median per %s (TX2 -> XML -> sign -> schema check): %.3f ms\n", kind, doc);
+    std::printf("median bare RSA-2048 signature, same key:             %.3f ms\n", sig);
+    std::printf("ratio: %.2f (goal <= 1.5)\n", doc / sig);
+    std::printf("steps (medians, x signature): TX2 -> XML %.3f ms (%.2f), signing %.3f ms (%.2f), check %.3f ms (%.2f)\n",
+                median(conversion), median(conversion) / sig, median(signing), median(signing) / sig, median(check),
+                median(check) / sig);
 }
 
 void nfeBatches(int repetitions, const xml::SigningKey& key)
@@ -93,6 +134,21 @@ void nfeBatches(int repetitions, const xml::SigningKey& key)
                 median(conversao), median(conversao) / a, n - median(conversao), (n - median(conversao)) / a);
 }
 
+// The test manifest under another number (its key, code and check digit to match): each document of the run
+// its own, as in use.
+QString numberedManifest(int number)
+{
+    mdfeconvtest::Texto t = mdfeconvtest::manifesto();
+    const QString nMDF = QString::number(number).rightJustified(9, u'0');
+    const QString cMDF = QString::number(number).rightJustified(8, u'0');
+    const QString key = fiscaltest::withCheckDigit(QStringLiteral("5026071122233300018158001") + nMDF + u'1' + cMDF);
+    t.set(QStringLiteral("nMDF_10"), QString::number(number));
+    t.set(QStringLiteral("cMDF_11"), cMDF);
+    t.set(QStringLiteral("id_3"), QStringLiteral("MDFe") + key);
+    t.set(QStringLiteral("cDV_12"), key.right(1));
+    return t.text();
+}
+
 void mdfeLinha(int documents, const xml::SigningKey& key)
 {
     QTemporaryDir dir;
@@ -106,27 +162,17 @@ void mdfeLinha(int documents, const xml::SigningKey& key)
     mdfe.LoadConfig(dir.filePath("mdfeConfig.ini"));
     mdfe.setCaminhoCertificado(dir.filePath("a1.pfx"));
     mdfe.setSenhaCertificado(QStringLiteral("bench"));
-    const QString texto = mdfeconvtest::manifesto().text();
-    const QByteArray chave = mdfeconvtest::chave().toUtf8();
-    mdfe.validarMDFe(mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(texto)).toUtf8()); // warm-up
-
-    using clock = std::chrono::steady_clock;
-    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> documento, assinatura;
-    for (int i = 0; i < documents; ++i) {
-        auto t0 = clock::now();
-        mdfe.validarMDFe(mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(texto)).toUtf8());
-        auto t1 = clock::now();
-        xml::rsaSha1(chave + QByteArray::number(i), key);
-        auto t2 = clock::now();
-        documento.push_back(ms(t1 - t0));
-        assinatura.push_back(ms(t2 - t1));
-    }
-    const double d = median(documento), a = median(assinatura);
-    std::printf("MDFe documents: %d\n", documents);
-    std::printf("median per MDFe (TX2 -> XML -> sign -> schema check):     %.3f ms\n", d);
-    std::printf("median bare RSA-2048 signature, same key:                 %.3f ms\n", a);
-    std::printf("ratio: %.2f (goal <= 1.5)\n", d / a);
+    std::vector<QString> textos;
+    for (int i = 0; i < documents; ++i)
+        textos.push_back(numberedManifest(2000 + i));
+    // Warm-up: schemas parsed, certificate read.
+    mdfe.validarMDFe(mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(mdfeconvtest::manifesto().text())).toUtf8());
+    // The conversion checks the unsigned manifest; the check of the signed one after it is the send's.
+    documentLine("MDFe", textos,
+                 {[&](const QString& t) { return mdfe.ConverterTx2ParaXml(t); },
+                  [&](const QString& x) { return mdfe.AssinarMDFe(x); },
+                  [&](const QByteArray& x) { mdfe.validarMDFe(x); }},
+                 mdfeconvtest::chave().toUtf8(), key);
 }
 
 } // namespace
@@ -144,35 +190,10 @@ int main(int argc, char** argv)
 
     // Warm-up: schemas parsed, certificate read, caches filled (once per process, as in use).
     cte.validarCTe(cte.AssinarCT(cte.GerarXMLporTX2(texts.front())).toUtf8());
-    const QByteArray keyText = fiscaltest::normalCte().key().toUtf8();
-
-    using clock = std::chrono::steady_clock;
-    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> perDocument, perSignature, conversion, signing, check;
-    for (int i = 0; i < documents; ++i) {
-        auto t0 = clock::now();
-        const QString xmlText = cte.GerarXMLporTX2(texts[size_t(i)]);
-        auto t1 = clock::now();
-        const QString signedXml = cte.AssinarCT(xmlText);
-        auto t2 = clock::now();
-        cte.validarCTe(signedXml.toUtf8());
-        auto t3 = clock::now();
-        xml::rsaSha1(keyText + QByteArray::number(i), key);
-        auto t4 = clock::now();
-        perDocument.push_back(ms(t3 - t0));
-        perSignature.push_back(ms(t4 - t3));
-        conversion.push_back(ms(t1 - t0));
-        signing.push_back(ms(t2 - t1));
-        check.push_back(ms(t3 - t2));
-    }
-    const double doc = median(perDocument), sig = median(perSignature);
-    std::printf("documents: %d\n", documents);
-    std::printf("median per document (TX2 -> XML -> sign -> schema check): %.3f ms\n", doc);
-    std::printf("median bare RSA-2048 signature, same key:                 %.3f ms\n", sig);
-    std::printf("ratio: %.2f (goal <= 1.5)\n", doc / sig);
-    std::printf("steps (medians, x signature): TX2 -> XML %.3f ms (%.2f), signing %.3f ms (%.2f), check %.3f ms (%.2f)\n",
-                median(conversion), median(conversion) / sig, median(signing), median(signing) / sig, median(check),
-                median(check) / sig);
+    documentLine("CTe", texts,
+                 {[&](const QString& t) { return cte.GerarXMLporTX2(t); }, [&](const QString& x) { return cte.AssinarCT(x); },
+                  [&](const QByteArray& x) { cte.validarCTe(x); }},
+                 fiscaltest::normalCte().key().toUtf8(), key);
     nfeBatches(bench::size(argc, argv, 2, 11, 3), key);
     mdfeLinha(documents, key);
     return 0;

@@ -654,6 +654,19 @@ public:
     // The selection the slips of an invoicing are read from (Q_NFeSelecionada_ when none was handed over).
     db::Query* selecaoBoletos_ = nullptr;
     void gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBoleto operacao);
+    // The window's rule for return invoices (ORIGEM "DE") in the slips of an invoicing and of "Documentos":
+    // none natively (every authorised note takes its slips, nothing marks the slip window); the server window's
+    // is the company's utilizaDevolucaoEntradaBoleto, read on the row the selection stands on (CODIGO_EMPRESA). Without slips a return invoice gets none; with them, a
+    // return invoice last makes the slip window show them as return slips (NotaDevolucao 1, opVisualizar).
+    enum class RegraDevolucao { nenhuma, semBoletos, comBoletos };
+    virtual RegraDevolucao regraDevolucaoBoletos(db::Dataset& selecao);
+    // Whether a row goes to list 7 by the rule, and whether its being last marks the slip window.
+    static bool entraNaLista7(db::Dataset& linha, RegraDevolucao regra);
+    static bool marcaDevolucao(db::Dataset& linha, RegraDevolucao regra);
+    // DEVOLUCAO_ENTRADA_BOLETO of the company's material parameters is 1 (no row, or null: 0).
+    static bool utilizaDevolucaoEntradaBoleto(const QVariant& codigo_empresa);
+    // The row's ORIGEM is "DE" (a return invoice); false without the column.
+    static bool notaDeDevolucao(db::Dataset& linha);
     void Q_ParametrosPlugBoletoBeforeOpen(db::Dataset& ds); // Visi
     void criarConsultasBoletos();
 

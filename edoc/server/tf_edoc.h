@@ -218,6 +218,8 @@ public:
     bool anexaNotasEmailTransportadora() const override;
     bool verificaRemessaFechadaAoDesfazer() const override;
     QStringList layoutsMonitoramentoAposEnvio() const override;
+    // The return invoices' slips by the company's DEVOLUCAO_ENTRADA_BOLETO (kinds/nfe/server_boletos.cpp).
+    RegraDevolucao regraDevolucaoBoletos(db::Dataset& selecao) override;
 
     // --- ServerManager ---
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

@@ -1,4 +1,5 @@
 #include "platform/xml/schema.h"
+#include "platform/xml/compact_form.h"
 #include "platform/xml/document.h"
 #include "platform/xml/xml_error.h"
 #include <QFileInfo>
@@ -7,9 +8,12 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace xml {
 
@@ -106,10 +110,18 @@ struct PartCapture {
     xmlDocPtr doc = nullptr;
     xmlNodePtr current = nullptr;
 
-    ~PartCapture()
+    ~PartCapture() { restart(); }
+
+    // Back to the start (a read given up half way).
+    void restart()
     {
         if (doc)
             xmlFreeDoc(doc);
+        doc = nullptr;
+        current = nullptr;
+        depth = 0;
+        holderDepth = partDepth = -1;
+        done = false;
     }
 
     xmlNodePtr element(const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
@@ -190,6 +202,259 @@ struct PartCapture {
     }
 };
 
+// A receiver of SAX2 events: the validator's handler, or the part capture's.
+struct Receiver {
+    const xmlSAXHandler* sax;
+    void* data;
+};
+
+enum class Fed { Passed, Failed, NotCompact };
+
+// The events libxml2's reader gives for a text in the compact form (see signCompact), made from the text itself
+// and handed to the validator without a parser: the declaration or none, then the root and nothing after it;
+// names without prefixes; attribute values in double quotes without references or controls, xmlns first and
+// not empty; element text of valid UTF-8 XML characters with the writers' escapes and no literal '>' or
+// carriage return. Any other text is NotCompact, for libxml2 to read; the run stops at the first fault.
+class CompactFeed {
+public:
+    explicit CompactFeed(const QByteArray& document)
+        : b_(document.constData(), size_t(document.size())) // a copy: names end in NULs written into it
+        , n_(b_.size())
+    {
+        stack_.reserve(32);
+    }
+
+    Fed run(xmlSchemaValidCtxtPtr validator, const std::vector<Receiver>& to)
+    {
+        validator_ = validator;
+        to_ = &to;
+        static const char declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        if (n_ >= sizeof declaration - 1 && std::memcmp(b_.data(), declaration, sizeof declaration - 1) == 0)
+            p_ = sizeof declaration - 1;
+        if (p_ >= n_ || b_[p_] != '<')
+            return Fed::NotCompact;
+        while (p_ < n_) {
+            bool read = false;
+            if (b_[p_] != '<')
+                read = !stack_.empty() && text();
+            else if (p_ + 1 < n_ && b_[p_ + 1] == '/')
+                read = endTag();
+            else
+                read = startTag();
+            if (!read)
+                return Fed::NotCompact;
+            if (xmlSchemaIsValid(validator_) != 1)
+                return Fed::Failed;
+            if (stack_.empty())
+                break;
+        }
+        if (!stack_.empty() || p_ != n_)
+            return Fed::NotCompact;
+        return Fed::Passed;
+    }
+
+private:
+    struct Frame {
+        const char* name;
+        size_t size;
+        const char* ns;
+    };
+
+    const xmlChar* at(size_t i) const { return reinterpret_cast<const xmlChar*>(b_.data() + i); }
+
+    size_t name()
+    {
+        const size_t start = p_;
+        if (p_ >= n_ || !compact::nameStart(b_[p_]))
+            return 0;
+        while (p_ < n_ && compact::nameChar(b_[p_]))
+            ++p_;
+        return p_ - start;
+    }
+
+    // An XML character of valid UTF-8 at p_ (tab and line feed only where text allows them): its size, or 0.
+    int character(bool value) const
+    {
+        const auto* c = reinterpret_cast<const unsigned char*>(b_.data() + p_);
+        if (value && (*c == '\t' || *c == '\n'))
+            return 0;
+        return compact::characterLength(c, reinterpret_cast<const unsigned char*>(b_.data() + n_));
+    }
+
+    bool text()
+    {
+        const size_t start = p_;
+        bool escaped = false;
+        while (p_ < n_ && b_[p_] != '<') {
+            const char c = b_[p_];
+            if (c == '&') {
+                escaped = true;
+                ++p_;
+                continue;
+            }
+            if (c == '>')
+                return false;
+            const int size = character(false);
+            if (size == 0)
+                return false;
+            p_ += size_t(size);
+        }
+        if (p_ >= n_)
+            return false;
+        const xmlChar* chars = at(start);
+        int size = int(p_ - start);
+        if (escaped) {
+            decoded_.clear();
+            for (size_t i = start; i < p_;) {
+                if (b_[i] != '&') {
+                    decoded_ += b_[i++];
+                    continue;
+                }
+                const auto& escapes = compact::textEscapes;
+                const auto* e = std::find_if(std::begin(escapes), std::end(escapes), [&](const compact::Escape& x) {
+                    const size_t size = std::strlen(x.text);
+                    return i + size <= p_ && std::memcmp(b_.data() + i, x.text, size) == 0;
+                });
+                if (e == std::end(escapes))
+                    return false;
+                decoded_ += e->character;
+                i += std::strlen(e->text);
+            }
+            chars = reinterpret_cast<const xmlChar*>(decoded_.data());
+            size = int(decoded_.size());
+        }
+        for (const Receiver& r : *to_)
+            if (r.sax->characters)
+                r.sax->characters(r.data, chars, size);
+        return true;
+    }
+
+    bool startTag()
+    {
+        ++p_;
+        const size_t nameAt = p_;
+        const size_t nameSize = name();
+        if (nameSize == 0)
+            return false;
+        const size_t nameEnd = p_;
+        const char* ns = stack_.empty() ? nullptr : stack_.back().ns;
+        bool declares = false;
+        attributes_.clear();
+        ends_.clear();
+        while (p_ < n_ && b_[p_] == ' ') {
+            ++p_;
+            const size_t attributeAt = p_;
+            const size_t attributeSize = name();
+            if (attributeSize == 0 || p_ + 1 >= n_ || b_[p_] != '=' || b_[p_ + 1] != '"')
+                return false;
+            const size_t attributeEnd = p_;
+            p_ += 2;
+            const size_t valueAt = p_;
+            while (p_ < n_ && b_[p_] != '"') {
+                if (b_[p_] == '&' || b_[p_] == '<' || b_[p_] == '>')
+                    return false;
+                const int size = character(true);
+                if (size == 0)
+                    return false;
+                p_ += size_t(size);
+            }
+            if (p_ >= n_)
+                return false;
+            const size_t valueEnd = p_++;
+            if (attributeSize == 5 && std::memcmp(b_.data() + attributeAt, "xmlns", 5) == 0) {
+                if (declares || !attributes_.empty() || valueEnd == valueAt)
+                    return false;
+                declares = true;
+                ns = b_.data() + valueAt;
+                ends_.push_back(valueEnd);
+                continue;
+            }
+            for (size_t a = 0; a < attributes_.size(); a += 5) {
+                const auto* other = reinterpret_cast<const char*>(attributes_[a]); // ends at its '=' for now
+                if (std::memcmp(other, b_.data() + attributeAt, attributeSize) == 0 && other[attributeSize] == '=')
+                    return false; // the same attribute twice
+            }
+            attributes_.insert(attributes_.end(),
+                               {at(attributeAt), nullptr, nullptr, at(valueAt), at(valueEnd)});
+            ends_.push_back(attributeEnd);
+        }
+        const bool empty = p_ + 1 < n_ && b_[p_] == '/' && b_[p_ + 1] == '>';
+        if (!empty && (p_ >= n_ || b_[p_] != '>'))
+            return false;
+        p_ += empty ? 2 : 1;
+        // The tag is read: its names and the namespace end in NULs where their delimiters were.
+        b_[nameEnd] = 0;
+        for (size_t e : ends_)
+            b_[e] = 0;
+        const xmlChar* local = at(nameAt);
+        const auto* uri = reinterpret_cast<const xmlChar*>(ns);
+        const xmlChar* namespaces[2] = {nullptr, uri};
+        for (const Receiver& r : *to_)
+            r.sax->startElementNs(r.data, local, nullptr, uri, declares ? 1 : 0, namespaces,
+                                  int(attributes_.size() / 5), 0, attributes_.data());
+        if (empty) {
+            for (const Receiver& r : *to_)
+                r.sax->endElementNs(r.data, local, nullptr, uri);
+            return true;
+        }
+        stack_.push_back({b_.data() + nameAt, nameSize, ns});
+        return true;
+    }
+
+    bool endTag()
+    {
+        p_ += 2;
+        const size_t nameAt = p_;
+        const size_t nameSize = name();
+        if (nameSize == 0 || stack_.empty() || nameSize != stack_.back().size
+            || std::memcmp(b_.data() + nameAt, stack_.back().name, nameSize) != 0 || p_ >= n_ || b_[p_] != '>')
+            return false;
+        ++p_;
+        const Frame f = stack_.back();
+        stack_.pop_back();
+        for (const Receiver& r : *to_)
+            r.sax->endElementNs(r.data, reinterpret_cast<const xmlChar*>(f.name), nullptr,
+                                reinterpret_cast<const xmlChar*>(f.ns));
+        return true;
+    }
+
+    std::string b_;
+    size_t n_;
+    size_t p_ = 0;
+    xmlSchemaValidCtxtPtr validator_ = nullptr;
+    const std::vector<Receiver>* to_ = nullptr;
+    std::vector<Frame> stack_;
+    std::vector<const xmlChar*> attributes_;
+    std::vector<size_t> ends_;
+    std::string decoded_;
+};
+
+// The document fed to the schema's validator from its own text (and to the capture's handler, when given).
+Fed validateCompact(xmlSchemaPtr schema, const QByteArray& document, const xmlSAXHandler* capture = nullptr,
+                    void* data = nullptr)
+{
+    xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
+    if (!ctxt)
+        return Fed::NotCompact;
+    xmlSchemaSetValidStructuredErrors(ctxt, [](void*, xmlErrorPtr) {}, nullptr);
+    xmlSAXHandlerPtr sax = nullptr;
+    void* validator = nullptr;
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(ctxt, &sax, &validator);
+    Fed result = Fed::NotCompact;
+    if (plug) {
+        std::vector<Receiver> to;
+        if (capture)
+            to.push_back({capture, data});
+        to.push_back({sax, validator});
+        result = CompactFeed(document).run(ctxt, to);
+        xmlSchemaSAXUnplug(plug);
+        if (result == Fed::Passed && xmlSchemaIsValid(ctxt) != 1)
+            result = Fed::Failed;
+    }
+    xmlSchemaFreeValidCtxt(ctxt);
+    return result;
+}
+
 int validateStream(xmlSchemaPtr schema, const QByteArray& document, xmlSAXHandler* sax, void* data)
 {
     quietParser();
@@ -218,8 +483,15 @@ bool Schemas::passWithPart(const QByteArray& document, const QString& schemaFile
     sax.startElementNs = PartCapture::start;
     sax.endElementNs = PartCapture::end;
     sax.characters = PartCapture::characters;
-    if (validateStream(schema, document, &sax, &capture) != 0)
+    // Fed from the text itself when it is compact; read by libxml2 otherwise.
+    const Fed fed = validateCompact(schema, document, &sax, &capture);
+    if (fed == Fed::Failed)
         return false;
+    if (fed == Fed::NotCompact) {
+        capture.restart();
+        if (validateStream(schema, document, &sax, &capture) != 0)
+            return false;
+    }
     if (!capture.doc)
         return capture.holderDepth < 0 || capture.done; // no holder, or one without a child element
     if (!capture.done)
@@ -239,8 +511,11 @@ bool Schemas::passWithPart(const QByteArray& document, const QString& schemaFile
 
 void Schemas::validate(const QByteArray& document, const QString& schemaFile, const QString& what)
 {
-    // Checked as it is read, without a tree; a text that fails is read again into a tree for the report.
-    if (validateStream(schemaFor(schemaFile), document, nullptr, nullptr) == 0)
+    // Checked as it is read, without a tree (from the text itself when it is compact); a text that fails is read
+    // again into a tree for the report.
+    xmlSchemaPtr schema = schemaFor(schemaFile);
+    const Fed fed = validateCompact(schema, document);
+    if (fed == Fed::Passed || (fed == Fed::NotCompact && validateStream(schema, document, nullptr, nullptr) == 0))
         return;
     validate(Document::parse(document, what), schemaFile, what);
 }

@@ -6,6 +6,7 @@
 #include "frame/routines/database_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/query.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/testing/scripted_session.h"
@@ -13,6 +14,7 @@
 #include "tests/edoc/native/envio_cte_ambiente.h"
 #include "tests/edoc/status_entrada.h"
 #include "tests/support/test_database.h"
+#include "tests/sys/test_files.h"
 #include <QColor>
 #include <QProcess>
 #include <QStringList>
@@ -44,6 +46,19 @@ inline QString bancoDemo(const QString& nome)
         });
     feitos[nome] = banco;
     return banco;
+}
+
+// The numbers of a selection list (talmo.clausula_in of that key), in order.
+inline QList<qint64> numerosDaLista(int chave)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT numero FROM talmo.clausula_in WHERE chave = :c ORDER BY numero"));
+    q.paramByName(QStringLiteral("c")).setAsInteger(chave);
+    q.open();
+    QList<qint64> out;
+    for (; !q.eof(); q.next())
+        out << q.fieldByName(QStringLiteral("numero")).value().toLongLong();
+    return out;
 }
 
 class DemoCTeTest : public ::testing::Test {
@@ -140,6 +155,18 @@ protected:
         edoc::criarGerenciadorEdoc(1)->gerenciarCTe();
     }
 
+    // The installation's settings of this test: the document server's connections and replies time out in 2 s
+    // (a stalled server); the former settings back with restaurarAjustes().
+    void ajustesServidorCurtos()
+    {
+        ajustesAnteriores = qgetenv("CTE_INSTALLATION_SETTINGS");
+        qputenv("CTE_INSTALLATION_SETTINGS",
+                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
+                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
+                    .toLocal8Bit());
+    }
+    void restaurarAjustes() { qputenv("CTE_INSTALLATION_SETTINGS", ajustesAnteriores); }
+
     static QStringList linhas(const ui::RichLog& log) { return log.lines(); }
     // The first log line holding a text and its colour; an invalid colour when none.
     static std::pair<QString, QColor> linha(const ui::RichLog& log, const QString& contem)
@@ -156,6 +183,7 @@ protected:
     std::unique_ptr<ui::testing::ScriptedSession> session;
     QTemporaryDir tmp;
     QByteArray oldTmp;
+    QByteArray ajustesAnteriores;
 };
 
 } // namespace edoctest

@@ -7,6 +7,7 @@
 #include "tests/fiscal/print_output.h"
 #include "platform/xml/document.h"
 #include "platform/xml/schema.h"
+#include "platform/xml/signature.h"
 #include "tests/fiscal/fiscal_fixture.h"
 #include "tests/fiscal/mdfe_manifesto.h"
 #include "tests/peers/a1_certificate.h"
@@ -158,6 +159,46 @@ TEST(MdfeConversion, TheKeyIsRecomposedFromItsFieldsAndItsDigitChecked)
     t.set("id_3", "MDFe" + errada);
     t.set("cDV_12", errada.right(1));
     EXPECT_TRUE(recusa([&] { c.mdfe.ConverterTx2ParaXml(t.text()); }).contains(QStringLiteral("dígito verificador")));
+}
+
+// The check of a signed manifest the component found valid before its signature is not made again: sound only
+// while every other change is still checked.
+TEST(MdfeConversion, ASignedManifestPassesAsItsPlaceholderFormAndAnyOtherChangeIsCheckedAgain)
+{
+    Componente c;
+    const QByteArray semAssinatura = c.mdfe.ConverterTx2ParaXml(manifesto().text()).toUtf8();
+    const QByteArray assinado =
+        xml::signElement(semAssinatura, QStringLiteral("infMDFe"), peers::testClientCertificate().pair);
+    EXPECT_EQ(fiscal::signatureAsPlaceholder(assinado), fiscal::withSignaturePlaceholder(semAssinatura));
+    c.mdfe.validarMDFe(assinado);
+
+    const struct {
+        const char* caso;
+        const char* antes;
+        const char* depois;
+    } mudancas[] = {
+        {"an attribute the signature value does not take", "<SignatureValue>", "<SignatureValue Tipo=\"1\">"},
+        {"an element the signature does not take", "</KeyInfo>", "</KeyInfo><Object/>"},
+        {"a second certificate", "</X509Certificate>", "</X509Certificate><X509Certificate>AAAA</X509Certificate>"},
+        {"a unit the totals do not take", "<cUnid>01</cUnid>", "<cUnid>99</cUnid>"},
+    };
+    for (const auto& m : mudancas) {
+        SCOPED_TRACE(m.caso);
+        QByteArray mudado = assinado;
+        mudado.replace(m.antes, m.depois);
+        ASSERT_NE(mudado, assinado);
+        EXPECT_TRUE(recusa([&] { c.mdfe.validarMDFe(mudado); }).contains(QStringLiteral("schema XML")));
+    }
+    c.mdfe.validarMDFe(assinado);
+
+    // Only base64 as an encoder writes it stands for the placeholder: anything else is read again.
+    const qsizetype inicio = assinado.indexOf("<SignatureValue>") + 16;
+    const QByteArray valor = assinado.mid(inicio, assinado.indexOf("</SignatureValue>") - inicio);
+    for (const char* outro : {"AAAB", "AA==", "AAE=", "+/9w"})
+        EXPECT_FALSE(fiscal::signatureAsPlaceholder(QByteArray(assinado).replace(valor, outro)).isEmpty()) << outro;
+    for (const char* outro : {"", "AAA", "AB==", "AAF=", "AA=A", "AAAA\n", " AAAA", "AA AA", "A===", "AAAA===="})
+        EXPECT_TRUE(fiscal::signatureAsPlaceholder(QByteArray(assinado).replace(valor, outro)).isEmpty()) << outro;
+    EXPECT_TRUE(fiscal::signatureAsPlaceholder(semAssinatura).isEmpty());
 }
 
 // ---- the send: the component against the fake authority (TLS, the test A1)

@@ -250,11 +250,19 @@ void TF_eDoc_Base::gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBolet
             janela->window().release();
     });
     try {
-        // 1. The authorised notes of the selection.
+        // 1. The authorised notes of the selection (a return invoice by the window's rule, read for the company
+        // of the row the selection stands on).
+        const RegraDevolucao devolucao = selecao.isEmpty()
+            ? RegraDevolucao::nenhuma
+            : regraDevolucaoBoletos(selecao);
         frame::LimpaClausulaIn(7);
-        for (selecao.first(); !selecao.eof(); selecao.next())
-            if (selecao.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("A"))
+        bool ultimaDevolucao = false;
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            ultimaDevolucao = marcaDevolucao(selecao, devolucao);
+            if (selecao.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("A")
+                && entraNaLista7(selecao, devolucao))
                 frame::InsereClausulaIn(7, selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value());
+        }
         selecao.first();
 
         // 2. Their output notes that are not paid in a portfolio.
@@ -275,6 +283,11 @@ void TF_eDoc_Base::gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBolet
         janela = boletosFaturamentoCreation().create(this);
         janela->setEmpresa(empresa.toDouble());
         janela->setEnviaBoletoApenasSeNaoExistir(1);
+        // The selection's last note a return invoice that takes slips: the slip window shows them as such.
+        if (ultimaDevolucao) {
+            janela->setNotaDevolucao(1);
+            operacao = TOperacaoBoleto::opVisualizar;
+        }
         exibirLog(QString(), preto());
         if (!validarHomologacaoBoletos())
             return;
@@ -287,6 +300,34 @@ void TF_eDoc_Base::gerarEnviarBoletosOperacao(db::Query& selecao, TOperacaoBolet
         // 5. Written in red; the send goes on.
         exibirLog(mensagemDe(e), vermelho());
     }
+}
+
+TF_eDoc_Base::RegraDevolucao TF_eDoc_Base::regraDevolucaoBoletos(db::Dataset&) { return RegraDevolucao::nenhuma; }
+
+bool TF_eDoc_Base::entraNaLista7(db::Dataset& linha, RegraDevolucao regra)
+{
+    return regra != RegraDevolucao::semBoletos || !notaDeDevolucao(linha);
+}
+
+bool TF_eDoc_Base::marcaDevolucao(db::Dataset& linha, RegraDevolucao regra)
+{
+    return regra == RegraDevolucao::comBoletos && notaDeDevolucao(linha);
+}
+
+bool TF_eDoc_Base::notaDeDevolucao(db::Dataset& linha)
+{
+    const db::Field* origem = linha.findField(QStringLiteral("ORIGEM"));
+    return origem && origem->asString().trimmed() == QLatin1String("DE");
+}
+
+bool TF_eDoc_Base::utilizaDevolucaoEntradaBoleto(const QVariant& codigo_empresa)
+{
+    db::Query q(QStringLiteral("Q_DevolucaoEntradaBoleto"));
+    q.setSql(QStringLiteral("SELECT COALESCE(MAX(DEVOLUCAO_ENTRADA_BOLETO), 0) FROM TALMO_MAT.PARAMETRO_MATERIAIS"
+                            " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigo_empresa);
+    q.open();
+    return q.field(0).asInteger() == 1;
 }
 
 bool TF_eDoc_Base::validarHomologacaoBoletos()

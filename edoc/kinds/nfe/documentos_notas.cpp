@@ -165,12 +165,16 @@ void TF_eDoc_Base::imprimirDocumentosNotas()
     };
     const auto fim = qScopeGuard(solta);
 
-    // 4. The ticked notes into list 7 and their exit notes.
+    // 4. The ticked notes into list 7 (a return invoice by the window's rule) and their exit notes.
     limpaListasDocumentos();
+    const RegraDevolucao devolucao = selecao.isEmpty()
+        ? RegraDevolucao::nenhuma
+        : regraDevolucaoBoletos(selecao);
     QList<double> notas;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         notas << selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat();
-        frame::InsereClausulaIn(7, selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value());
+        if (entraNaLista7(selecao, devolucao))
+            frame::InsereClausulaIn(7, selecao.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value());
     }
     db::Query& documentos = *Q_Documentos_Financeiros;
     documentos.close();
@@ -180,8 +184,10 @@ void TF_eDoc_Base::imprimirDocumentosNotas()
     sql_impressao_duplicata = documentos.isEmpty() ? QString() : escolheSqlDuplicata(documentos);
     bool duplicatas = false;
     bool comBoleto = false;
+    bool ultimaDevolucao = false;
     double empresa = 0;
     for (documentos.first(); !documentos.eof(); documentos.next()) {
+        ultimaDevolucao = marcaDevolucao(documentos, devolucao);
         const bool duplicata = documentos.fieldByName(QStringLiteral("DUPLICATA")).asString() == QLatin1String("S");
         frame::InsereClausulaIn(duplicata ? 8 : 9, documentos.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).value());
         (duplicata ? duplicatas : comBoleto) = true;
@@ -192,6 +198,9 @@ void TF_eDoc_Base::imprimirDocumentosNotas()
     boletos = boletosFaturamentoCreation().create(this);
     boletos->setEmpresa(empresa);
     boletos->setEnviaBoletoApenasSeNaoExistir(0);
+    // The last exit note a return invoice that takes slips: they are shown as return slips.
+    if (ultimaDevolucao)
+        boletos->setNotaDevolucao(1);
 
     // 8. The duplicates by the installation's layout.
     if (duplicatas) {

@@ -163,6 +163,7 @@ QStringList nfeSelecionada()
                N.ESPECIE,
                N.NUMERO_DOCUMENTO,
                N.SITUACAO,
+               N.ORIGEM,
                N.CHAVE_ACESSO,
                SUBSTR(TALMO_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
                SUBSTR(TALMO_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,

@@ -32,12 +32,17 @@ using MdfeQrAddress = std::function<QString(const QString& cUF, const QString& t
 // MDFe 3.00 XML (declaration, MDFe with infMDFe and infMDFeSupl, unsigned) from TX2 text that begins with
 // "Formato=tx2" and holds one "incluirenviMDFe" block and the groups after it. The key of id_3 must be the
 // composition of cUF, the year and month of dhEmi, the emitter's CNPJ, mod, serie, nMDF, tpEmis, cMDF and
-// cDV, cDV its modulo-11 check digit. Throws FiscalError naming the line and field.
-QByteArray convertMdfeTx2(const QString& text, const MdfeQrAddress& qrAddress);
+// cDV, cDV its modulo-11 check digit. Throws FiscalError naming the line and field. tpEmis, when given, gets the
+// emission form written.
+QByteArray convertMdfeTx2(const QString& text, const MdfeQrAddress& qrAddress, QString* tpEmis = nullptr);
 
 // The document with a placeholder of the signature's form where the signature goes: what an unsigned
 // manifest is checked against the schema with.
 QByteArray withSignaturePlaceholder(const QByteArray& mdfe);
+// A signed manifest in that form: its signature's digest, value and certificate (base64 as an encoder writes
+// it) replaced by the placeholder's. Empty when the text does not end in a signature of that shape. A manifest
+// passes the schema exactly when this form does: the three are base64Binary, with no other constraint.
+QByteArray signatureAsPlaceholder(const QByteArray& signedMdfe);
 
 extern const char* const mdfeNamespace; // http://www.portalfiscal.inf.br/mdfe
 

@@ -78,7 +78,8 @@ public:
     QString DiretorioXmlDestinatario() const { return config_.diretorioXml; }
     void setDiretorioXmlDestinatario(const QString& dir) { config_.diretorioXml = dir; }
 
-    // The whole MDFe against mdfe_v3.00.xsd and its road part against the road schema.
+    // The whole MDFe against mdfe_v3.00.xsd and its road part against the road schema. The manifest last found
+    // valid, signed since, is not read again (its signature's values are all that differ).
     void validarMDFe(const QByteArray& mdfe);
 
 protected:
@@ -101,6 +102,10 @@ private:
     ArquivoAutorizado arquivo_;
     EventoRegistrado evento_;
     std::function<void(const QString&)> aoPostar_;
+    struct Conferido {
+        QByteArray texto; // the manifest last found valid (a signed one in its placeholder form)
+        QString esquema, modal;
+    } conferido_;
 };
 
 } // namespace fiscal

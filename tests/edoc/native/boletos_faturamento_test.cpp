@@ -35,17 +35,7 @@ struct Registro {
     QStringList consultados;
 };
 
-QList<qint64> lista(int chave)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT numero FROM talmo.clausula_in WHERE chave = :c ORDER BY numero"));
-    q.paramByName(QStringLiteral("c")).setAsInteger(chave);
-    q.open();
-    QList<qint64> out;
-    for (; !q.eof(); q.next())
-        out << q.fieldByName(QStringLiteral("numero")).value().toLongLong();
-    return out;
-}
+QList<qint64> lista(int chave) { return edoctest::numerosDaLista(chave); }
 
 class JanelaBoletos : public ui::Form, public edoc::BoletosFaturamento {
 public:

@@ -12,6 +12,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/rich_log.h"
+#include "platform/ui/speed_button.h"
 #include "platform/ui/testing/scripted_session.h"
 #include "platform/ui/testing/user_actions.h"
 #include "tests/edoc/demo_cte_fixture.h"
@@ -50,11 +51,7 @@ class NFeServidorTest : public edoctest::DemoCTeTest {
 protected:
     void SetUp() override
     {
-        oldSettings = qgetenv("CTE_INSTALLATION_SETTINGS");
-        qputenv("CTE_INSTALLATION_SETTINGS",
-                tests::writeFile(tmp.filePath(QStringLiteral("installation.ini")),
-                                 "[DocumentServer]\r\nConnectTimeout=2\r\nReplyTimeout=2\r\n")
-                    .toLocal8Bit());
+        ajustesServidorCurtos();
         abrirBanco(QStringLiteral("edoc_nfe_servidor"));
         edoc::criacaoCheckoutCartao() = [] { return std::make_unique<CheckoutDesligado>(); };
         edoc::installWindows();
@@ -69,7 +66,7 @@ protected:
     void TearDown() override
     {
         fecharSessao();
-        qputenv("CTE_INSTALLATION_SETTINGS", oldSettings);
+        restaurarAjustes();
         if (fake) {
             EXPECT_TRUE(fake->problems().isEmpty()) << fake->problems().join(u'\n').toStdString();
         }
@@ -196,7 +193,6 @@ protected:
             .toInt();
     }
 
-    QByteArray oldSettings;
     std::unique_ptr<FakeDocumentServer> fake;
     QStringList log;
     std::vector<std::pair<QString, QColor>> cores;
