@@ -440,6 +440,11 @@ TEST_F(ReaderCursor, EachPartReadTakesItsValuesByKeyInTheCursorsSessionFromAStat
             ASSERT_NE(conn->reader(), nullptr);
             EXPECT_EQ(prepared(*conn->reader()), 1);
             EXPECT_EQ(prepared(*conn), 0);
+            // planned once: never a plan of its own for a part's keys
+            const db::Result planos = conn->reader()->exec(QStringLiteral(
+                "select custom_plans, generic_plans from pg_prepared_statements where statement like '%rd_valor%'"));
+            EXPECT_EQ(planos.value(0, 0).toInt(), 0);
+            EXPECT_GE(planos.value(0, 1).toInt(), 4); // two parts or more, twice
         }
         if (caso == 1)
             EXPECT_EQ(prepared(*conn), 1);
