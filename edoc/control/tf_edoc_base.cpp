@@ -138,7 +138,8 @@ void TF_eDoc_Base::buildLayout()
     Panel4->addSpace();
 
     // --- the operations ---
-    Panel1 = new ui::PlacedPanel(this, QStringLiteral("Panel1"));
+    auto* operacoes = new ui::PlacedPanel(this, QStringLiteral("Panel1"));
+    Panel1 = operacoes;
     Panel1->setAlign(ui::Align::Bottom);
     Panel1->setHeight(232);
     lblOperacoes = placedLabel(Panel1, "lblOperacoes", "Operações", 11, 4);
@@ -209,6 +210,8 @@ void TF_eDoc_Base::buildLayout()
     ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"));
     ComboBoxMotivoContingencia->setWidth(300);
     GroupBoxEdoc->newRow();
+    // the boxes shown (the reason, a kind's rows) make the panel taller, not the rows thinner
+    operacoes->growWith(pnlGerenciador);
 
     // --- the pre-printed invoices ---
     Pnl_Impressao = new ui::PlacedPanel(this, QStringLiteral("Pnl_Impressao"));

@@ -1374,8 +1374,13 @@ void CustomGrid::selectRow(int row, bool keepOthers)
 
 void CustomGrid::clearSelection()
 {
-    if (QItemSelectionModel* sm = d_->table->selectionModel())
-        sm->clearSelection();
+    QItemSelectionModel* sm = d_->table->selectionModel();
+    if (!sm)
+        return;
+    sm->clearSelection();
+    // one row at a time: the current row is the selection (as a move selects it), drawn and told selected
+    if (!multiSelect_)
+        selectRow(focusedRow(), false);
 }
 
 bool CustomGrid::columnsMovable() const { return d_->table->horizontalHeader()->sectionsMovable(); }

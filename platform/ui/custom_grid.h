@@ -70,6 +70,7 @@ public:
     // Selected rows in grid order (the focused row when nothing else is selected).
     std::vector<int> selectedRows() const;
     void selectRow(int row, bool keepOthers = true);
+    // Clears the marks; a grid of one row at a time keeps its focused row selected.
     void clearSelection();
 
     // Whether text cells can be edited in place (check-box cells follow readOnly only).

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/panel.h"
+#include <QPointer>
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -11,6 +13,21 @@ public:
     using Panel::Panel;
     void childAdded(Control*) override { }
     void childAlignChanged(Control*) override { }
+    // A placed child that keeps at least its placed height and grows to what its own rows need (a box
+    // shown in it); the panel grows with it, its height at this call being its least.
+    void growWith(Control* child);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void fit();
+    struct Growing {
+        QPointer<Control> child;
+        int least;
+    };
+    std::vector<Growing> growing_;
+    int least_ = 0;
 };
 
 // Geometry of a control in a placed panel.

@@ -322,3 +322,44 @@ TEST_F(GridPaint, ScrollBarsLookAsTheStyleDrawsThem)
 }
 
 } // namespace
+
+// A single-choice grid whose marks were cleared (a window leaving a many-rows mode) still shows its current
+// row selected: once another window takes the focus, in the palette's inactive highlight with its texts (a
+// handler's white for the selected row included), not white on white.
+TEST_F(GridPaint, TheCurrentRowStaysSelectedAfterTheMarksAreClearedAndWhileTheWindowIsInactive)
+{
+    ui::GridView* g = form->cxgCliente;
+    g->onCustomDrawCell = [](ui::CellDraw& cell) {
+        if (cell.selected)
+            cell.textColor = QColor(Qt::white);
+    };
+    form->T_Cliente->setRecNo(3);
+    g->clearSelection();
+    ui::FormPtr<TF_Cliente> outra(ui::createForm<TF_Cliente>());
+    outra->setSize(300, 200);
+    activate(*outra);
+    processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    EXPECT_EQ(g->selectedRows(), std::vector<int>{2});
+    QTableView* t = g->table();
+    EXPECT_TRUE(t->selectionModel()->isRowSelected(2, {}));
+    const QImage image =
+        grab(t->viewport(), QStringLiteral(CTE_BINARY_DIR "/ui_grid_inactive.png")).convertToFormat(QImage::Format_ARGB32);
+    const QRect row = t->visualRect(t->model()->index(2, form->colNome->index()));
+    const QColor highlight = t->palette().color(QPalette::Inactive, QPalette::Highlight);
+    int fundo = 0, texto = 0;
+    for (int y = row.top() + 1; y < row.bottom(); ++y)
+        for (int x = row.left() + 1; x < row.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            fundo += c == highlight;
+            texto += c != highlight && c.lightness() > highlight.lightness();
+        }
+    EXPECT_GT(fundo, row.width() * row.height() / 2) << "the row in the inactive highlight";
+    EXPECT_GT(texto, 20) << "its name drawn in the handler's white";
+
+    // many rows: clearing the marks leaves none
+    g->setMultiSelect(true);
+    g->selectRow(4, true);
+    g->clearSelection();
+    EXPECT_FALSE(t->selectionModel()->hasSelection());
+}

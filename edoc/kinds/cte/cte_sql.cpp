@@ -218,7 +218,8 @@ QStringList verificaFatNfeCte()
 QStringList cartaFrete(int lista)
 {
     // One row per letter: the CTe's drivers, cargo lines and vehicles joined into it. A subcontractor whose
-    // tax number is a company's is the own fleet.
+    // tax number is a company's is the own fleet. Of the authorised CTe chosen (lists 5 and 6), list 5 takes
+    // the letters with an emission of their own, list 6 those never printed.
     return db::sqlLines(uR"sql(
         SELECT F.SEQUENCIAL_CARTA_FRETE,
                F.NUMERO_CARTA_FRETE,
@@ -290,14 +291,17 @@ QStringList cartaFrete(int lista)
           JOIN TALMO_FIS.CTE C ON C.ID_CTE = F.ID_CTE
           LEFT JOIN TALMO_VEN.ENTIDADE SUB ON SUB.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
          WHERE F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = 1)
-           AND F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE = %1)
+           AND F.ID_CTE IN (SELECT NUMERO FROM TALMO.CLAUSULA_IN WHERE CHAVE IN (5, 6))
+           AND %1 EXISTS (SELECT 1
+                             FROM TALMO_FIS.CTE_CARTA_FRETE_EMISSAO CE
+                            WHERE CE.ID_CTE_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE)
            AND NOT EXISTS (SELECT 1
                              FROM TALMO_FIS.EMPRESA E
                             WHERE SUB.CPF_CNPJ IS NOT NULL
                               AND REGEXP_REPLACE(E.CGC, '[^0-9]', '', 'g') = REGEXP_REPLACE(SUB.CPF_CNPJ, '[^0-9]', '', 'g'))
          ORDER BY F.ID_CTE, F.SEQUENCIAL_CARTA_FRETE
         )sql")
-        .replaceInStrings(QStringLiteral("%1"), QString::number(lista));
+        .replaceInStrings(QStringLiteral("%1"), lista == 5 ? QString() : QStringLiteral("NOT"));
 }
 
 } // namespace edoc::manager_sql

@@ -208,6 +208,47 @@ TEST_F(CartaFreteTest, TheReprintByUserAndAnswer)
     }
 }
 
+// A CTe with two letters, one of them printed: the question offers that one alone and the other goes out
+// as a first print, whichever of the two was printed.
+TEST_F(CartaFreteTest, TheReprintOffersOnlyTheLettersThatWerePrinted)
+{
+    struct Caso {
+        const char* nome;
+        int impressa;
+        const char* numeros;
+    };
+    const std::vector<Caso> casos = {{"the first letter printed", 2, "5002"}, {"the second letter printed", 9902, "5099"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("DELETE FROM talmo_fis.cte_carta_frete_emissao;"
+                            "DELETE FROM talmo_fis.cte_carta_frete WHERE sequencial_carta_frete = 9902;"
+                            "INSERT INTO talmo_fis.cte_carta_frete (sequencial_carta_frete, id_cte, numero_carta_frete,"
+                            " data_emissao, valor_carta_frete) VALUES (9902, 9, 5099, current_date, 1200.00);"
+                            "DELETE FROM talmo_fis.parametros_usuario_2via;"
+                            "INSERT INTO talmo_fis.parametros_usuario_2via VALUES (session_user);"
+                            "INSERT INTO talmo_fis.cte_carta_frete_emissao VALUES (9900, %1, 'outro', localtimestamp(0))")
+                 .arg(c.impressa));
+        QString mensagem;
+        QString erro;
+        naJanela({kCte1009}, [&](TF_eDoc_Nativo& w) {
+            session->modal.once("F_Preview", [](ui::Form& f) { f.close(); });
+            respondeReimpressao(false, true, &mensagem);
+            try {
+                w.imprimeCartaFrete(false);
+            } catch (const std::exception& e) {
+                erro = QString::fromUtf8(e.what());
+            }
+        });
+        EXPECT_EQ(erro, QString());
+        EXPECT_EQ(mensagem, QStringLiteral("Carta Frete  Nº [%1] já impressa.\rDeseja reimprimir?").arg(QLatin1String(c.numeros)));
+        // the letter never printed has its first emission now
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM talmo_fis.cte_carta_frete_emissao"
+                                       " WHERE id_cte_carta_frete <> %1").arg(c.impressa)).toInt(), 1);
+        EXPECT_EQ(emissoes(), 2);
+    }
+    exec(QStringLiteral("DELETE FROM talmo_fis.cte_carta_frete WHERE sequencial_carta_frete = 9902"));
+}
+
 // Two stations print the same letter at once: the second waits for the first's lock and then prints
 // nothing as a first print; one emission stands.
 TEST_F(CartaFreteTest, TwoStationsFirstPrintingOneLetterRecordOneEmission)

@@ -117,10 +117,10 @@ TEST_F(ImpressosServidorTest, FreightLettersThroughTheWindowAndItsPrintingDialog
     };
     const Caso casos[] = {
         {"first print: valid, an emission per letter", false, false, false, false, true, false, 2},
-        {"issued, no second-copy right: Sem Valor, nothing recorded", true, false, false, false, true, true, 1},
-        {"right, No: nothing", true, true, false, true, false, false, 1},
-        {"right, Yes, draft: Sem Valor, nothing recorded", true, true, true, true, true, true, 1},
-        {"right, Yes, draft cleared: valid copies, an emission per letter", true, true, true, false, true, false, 3},
+        {"issued, no second-copy right: Sem Valor, nothing recorded", true, false, false, false, true, true, 2},
+        {"right, No: nothing", true, true, false, true, false, false, 2},
+        {"right, Yes, draft: Sem Valor, nothing recorded", true, true, true, true, true, true, 2},
+        {"right, Yes, draft cleared: valid copies, an emission per letter", true, true, true, false, true, false, 4},
     };
     for (const bool peloDialogo : {false, true}) {
         for (const Caso& c : casos) {
@@ -130,7 +130,8 @@ TEST_F(ImpressosServidorTest, FreightLettersThroughTheWindowAndItsPrintingDialog
                     "DELETE FROM talmo_fis.cte_carta_frete_emissao WHERE id_cte_carta_frete IN (979711, 979712);"
                     "DELETE FROM talmo_fis.parametros_usuario_2via;")
                 + (c.emitida ? QStringLiteral("INSERT INTO talmo_fis.cte_carta_frete_emissao VALUES"
-                                              " (979700, 979711, 'outro', localtimestamp(0));")
+                                              " (979700, 979711, 'outro', localtimestamp(0)),"
+                                              " (979701, 979712, 'outro', localtimestamp(0));")
                              : QString())
                 + (c.listado ? QStringLiteral("INSERT INTO talmo_fis.parametros_usuario_2via VALUES (session_user);")
                              : QString()));

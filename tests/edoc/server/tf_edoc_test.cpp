@@ -185,6 +185,50 @@ TEST_F(ServerManagerTest, TheModeInForceComesFromTheServerAndAPickChangesItThere
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
+// Every control shown in the manager's boxes at least as tall as it needs, the operations where they stand.
+TEST_F(ServerManagerTest, TheContingencyReasonMakesTheManagerPanelTallerAndHidesNothing)
+{
+    cteDaFilial(97131);
+    lista(15, {97131});
+    fake->setMode(QStringLiteral("cte"), QStringLiteral("FSDA"));
+    QStringList apertados;
+    int alturaComMotivo = 0, alturaSemMotivo = 0, alturaMotivo = 0;
+    QRect envia, comprovante, grade;
+    const auto assenta = [] {
+        for (int i = 0; i < 5; ++i)
+            ui::testing::processEvents();
+    };
+    whileServerShown([&](TF_eDoc& w) {
+        statusDaEntradaLido(w);
+        assenta();
+        ASSERT_TRUE(w.GroupBoxMotivoContingencia->isVisibleTo(&w));
+        ui::testing::grab(&w, png(QStringLiteral("gerenciador_motivo.png")));
+        for (QWidget* c : w.pnlGerenciador->findChildren<QWidget*>())
+            if (c->isVisibleTo(&w) && dynamic_cast<ui::Control*>(c) && c->height() < c->minimumSizeHint().height())
+                apertados << QStringLiteral("%1 %2 < %3").arg(c->objectName()).arg(c->height()).arg(c->minimumSizeHint().height());
+        if (!w.pnlGerenciador->geometry().intersects(w.Panel1->rect())
+            || w.pnlGerenciador->geometry().bottom() > w.Panel1->rect().bottom())
+            apertados << QStringLiteral("pnlGerenciador outside Panel1");
+        alturaComMotivo = w.Panel1->height();
+        alturaMotivo = w.ComboBoxMotivoContingencia->height();
+        envia = w.btnEnvia->geometry();
+        comprovante = w.btnComprovante->geometry();
+        grade = w.PageControl1->geometry();
+        w.GroupBoxMotivoContingencia->setVisible(false);
+        assenta();
+        alturaSemMotivo = w.Panel1->height();
+        EXPECT_EQ(w.btnEnvia->geometry(), envia);
+        EXPECT_EQ(w.btnComprovante->geometry(), comprovante);
+        EXPECT_GT(w.PageControl1->height(), grade.height()) << "the list takes back the height";
+    });
+    manager()->gerenciarCTe();
+    EXPECT_TRUE(apertados.isEmpty()) << apertados.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(alturaMotivo, 20);
+    EXPECT_EQ(alturaSemMotivo, 232);
+    EXPECT_GT(alturaComMotivo, alturaSemMotivo);
+    EXPECT_EQ(envia, QRect(11, 22, 75, 25));
+}
+
 TEST_F(ServerManagerTest, TheNFeModesAndStatusThroughTheServer)
 {
     cteDaFilial(97131);
