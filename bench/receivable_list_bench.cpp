@@ -2,8 +2,10 @@
 // yet due, every company), and the settlement window's open titles of one month ("Período"): each from its search to the
 // first screen painted, against its bare SELECT (the title's own columns, the same conditions and order) in
 // hand-written libpq code, DECLARE of a cursor and FETCH of its first 100 rows. Goal: within 1.5x each.
-// Also the list's own statement run alone the same way (its values as literals), on the reader's settings for
-// the register, so that the server's part and the program's part can be told apart.
+// Also the list's own statement run alone the same way (its values as literals; for the register the cursor's
+// statement of keys and own columns, without its parts' values), on the reader's settings for the register,
+// so that the server's part and the program's part can be told apart; and the register once more with the
+// whole list in its cursor, as it read before each part's values came by key.
 // Run: CTE_TEST_DEMO_TEMPLATE=<demo template> build/bin/bench_receivable_list_bench [repetitions]
 //      RECEIVABLE_BENCH_SQL=<file> writes the register's list statement with literals there;
 //      RECEIVABLE_BENCH_KEEP=1 keeps the database for looking at the plans.
@@ -178,6 +180,13 @@ int main(int argc, char** argv)
         }
         std::printf("\nregister, \"Abertos\", every company, %d titles, %d repetitions\n", titulos, reps);
         registro.imprime("register: search to the first screen painted", q);
+        // the same search with the whole list in the cursor, as the register read it before its parts' values
+        Medida inteira;
+        w->leListaInteira(true);
+        inteira.mede(q, [&] { w->B_Pesquisa->click(); }, bare, nua, reps);
+        std::printf("\nregister, the whole list in the cursor (no parts' values), %d repetitions\n", reps);
+        inteira.imprime("register, whole list: search to the first screen painted", q);
+        w->leListaInteira(false);
         q.close();
     }
     // the settlement window's list reads on the connection itself, with the server's settings

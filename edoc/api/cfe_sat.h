@@ -62,7 +62,8 @@ public:
     // The coupon row is not changed.
     frame::TRetornoManager CancelarCFESAT(const QString& Chave_Acesso, const QString& justificativa);
     void GerarTX2Sat(int vExisteCST900, TNFCe& rCFe, db::Dataset& q_Parametros, ui::RichLog* mmFita);
-    // The print at the front's printer ("E") or the PDF it gives, fetched into the temporary folder and
+    // The print at the front's printer ("E") or the PDF it gives (only from the front's own http(s) address
+    // and only a PDF, through the document server's PDF fetch), written into the user's temporary folder and
     // handed to the desktop's print; the front's reply.
     QString ImprimirCFE(const QString& chaveAcesso);
 

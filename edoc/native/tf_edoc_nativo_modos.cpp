@@ -144,11 +144,12 @@ void TF_eDoc_Nativo::atualizarStatusNFe()
     if (forma == QLatin1String("FS-DA") || forma == QLatin1String("EPEC"))
         return;
     tomarBotaoStatus();
+    const int antes = int(RichProgresso_->lines().size());
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     consultarStatusNFeComponente();
     if (certificadoValido(spdNFe_)) {
         TimerAtualizaStatus->setEnabled(spdNFe_.ModoOperacao() != fiscal::moEPEC);
-        RichProgresso_->clear();
+        RichProgresso_->removeFrom(antes);
     }
 }
 

@@ -51,6 +51,9 @@ public:
     void imprimirDocumento(DocumentosImpressos& d, const DocumentoImpresso& doc, bool visualizar) override;
     // The taxable-unit flag told to the server before the notes' print or preview.
     void antesDaImpressaoNFe(db::Query& selecao) override;
+    // A received NFe or CTe (the DFe tab) by vTipo: "Visualizar" fetches its PDF from the server, merged and
+    // opened; "Imprimir" has the server print it. An error answer is a red line and ends the action.
+    void visualizarDocumentoDFe() override;
 
 
     // --- creation, showing, closing ---

@@ -4,6 +4,8 @@
 #include "edoc/api/document_server.h"
 #include "edoc/server/tf_edoc.h"
 #include "frame/routines/database_routines.h"
+#include "frame/routines/file_routines.h"
+#include "frame/routines/log_routines.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -213,6 +215,45 @@ void TF_eDoc::antesDaImpressaoNFe(db::Query&)
     q.open();
     const QString flag = q.fieldByName(QStringLiteral("QTD")).asInteger() > 0 ? QStringLiteral("1") : QStringLiteral("0");
     validaException(requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=") + flag));
+}
+
+void TF_eDoc::visualizarDocumentoDFe()
+{
+    const QString especie = Q_NotasDestinadas->fieldByName(QStringLiteral("ESPECIE")).asString().trimmed().toUpper();
+    const bool nfe = especie == QLatin1String("NFE");
+    if (!nfe && especie != QLatin1String("CTE"))
+        return;
+    const QString numero = Q_NotasDestinadas->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
+    const QString chave = Q_NotasDestinadas->fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).asString().trimmed();
+    exibirLog(QStringLiteral("Buscando documento eletrônico..."), frame::preto());
+    exibirLog(QStringLiteral("Realizando download da %1 %2 ...").arg(nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e"), numero),
+              frame::preto());
+    const QString pedido = QStringLiteral("/ManagerAPIWeb/") + (nfe ? QStringLiteral("nfe") : QStringLiteral("cte"))
+                           + QStringLiteral("/imprime?ChaveNota=") + codificarURL(chave);
+    try {
+        if (vTipo == QLatin1String("Visualizar")) {
+            const QString arquivo = arquivoDaChave(*this, chave, numero);
+            conexao().baixarPdf(requisitarServidor(pedido + (nfe ? QStringLiteral("&url=1&ModoImpressao=PDF") : QStringLiteral("&url=1"))),
+                                arquivo);
+            exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), frame::verde());
+            DocumentosImpressos d;
+            d.nomePdf = nfe ? QStringLiteral("Danfe") : QStringLiteral("Dactes");
+            d.pdfs << arquivo;
+            frame::AbreArquivo(pdfUnido(d));
+            return;
+        }
+        const QString resposta = requisitarServidor(
+            pedido + (nfe ? QStringLiteral("&Impressora=") + codificarURL(GetImpressoraEdoc())
+                                + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0")
+                          : QStringLiteral("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1")));
+        if (const auto mensagem = mensagemExceptionManager(resposta, delimitador)) {
+            exibirLog(mensagem->trimmed(), frame::vermelho());
+            return;
+        }
+        ui::messageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()).trimmed(), frame::vermelho()); // the action ends silently
+    }
 }
 
 } // namespace edoc

@@ -146,6 +146,8 @@ void TF_eDoc::atualizarStatusNFe()
         || forma == 5 || forma == 4)
         return;
     tomarBotaoStatus();
+    // its own lines go at the end, not those of an operation that ran before it
+    const int antes = int(RichProgresso_->lines().size());
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/nfe/status"));
     if (verificarCertificadoVencido(retorno))
@@ -157,7 +159,7 @@ void TF_eDoc::atualizarStatusNFe()
     } else {
         TimerAtualizaStatus->setEnabled(false);
     }
-    RichProgresso_->clear();
+    RichProgresso_->removeFrom(antes);
 }
 
 // The text after the first occurrence of a marker; the whole text less the marker's length when absent.
@@ -172,13 +174,14 @@ void TF_eDoc::consultarStatusServico(const QString& tipo, void (TF_eDoc::*exibir
     if (!btnAtualizaStatus->enabled())
         return;
     tomarBotaoStatus();
+    const int antes = int(RichProgresso_->lines().size());
     exibirLog(QStringLiteral("Consultando Status do Serviço..."), preto());
     const QString retorno = requisitarServidor(QStringLiteral("/ManagerAPIWeb/") + tipo + QStringLiteral("/status"));
     if (verificarCertificadoVencido(retorno))
         return;
     validaException(retorno);
     (this->*exibir)(retorno);
-    RichProgresso_->clear();
+    RichProgresso_->removeFrom(antes);
     TimerAtualizaStatus->setEnabled(true);
 }
 

@@ -166,7 +166,9 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::Form* owner)
 
     // --- list and its statements ---
     Q_Titulo_Receber = add(new db::Query(QStringLiteral("Q_Titulo_Receber")));
-    Q_Titulo_Receber->setSql(sqlTituloReceber());
+    // the cursor reads the keys and own columns; each part read takes its look-ups and values by key
+    Q_Titulo_Receber->setSql(sqlTituloReceberChaves());
+    Q_Titulo_Receber->setPageValues(QStringLiteral("CHAVE"), sqlTituloReceberValores());
     updTituloReceber_ = std::make_unique<db::UpdateSql>(QStringLiteral("UPD_Titulo_Receber"));
     UPD_Titulo_Receber = updTituloReceber_.get();
     UPD_Titulo_Receber->insertSql = sqlInsertTituloReceber();
@@ -709,8 +711,24 @@ void TF_Titulo_Receber_Novo::view_TituloReceberSortingChanged()
     }
     if (!partes.isEmpty())
         OrdenacaoCxGrid = partes.join(QLatin1Char(','));
+    bool calculada = false;
+    for (int i = 0; i < view_TituloReceber->columnCount(); ++i) {
+        const ui::GridColumn* c = view_TituloReceber->column(i);
+        calculada = calculada || (c->sortOrder() != ui::SortOrder::None && Q_Titulo_Receber->isPageColumn(c->fieldName()));
+    }
+    leListaInteira(calculada);
     Q_Titulo_Receber->close();
     Q_Titulo_Receber->open();
+}
+
+void TF_Titulo_Receber_Novo::leListaInteira(bool inteira)
+{
+    db::Query& q = *Q_Titulo_Receber;
+    if (inteira == !q.hasPageValues())
+        return;
+    q.setSql(inteira ? sqlTituloReceber() : sqlTituloReceberChaves());
+    q.setPageValues(QStringLiteral("CHAVE"), inteira ? QStringList() : sqlTituloReceberValores());
+    sql_anterior = q.sqlText();
 }
 
 bool TF_Titulo_Receber_Novo::GeradoComBotao(int row) const

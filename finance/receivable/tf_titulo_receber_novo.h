@@ -153,6 +153,9 @@ public:
     void view_TituloReceberTitleClick(ui::GridColumn& Column);
     // The grid's sorting changed: OrdenacaoCxGrid from the sorted columns (kept when none is), list reread.
     void view_TituloReceberSortingChanged();
+    // The list read as the titles' keys and own columns with each part's values read by key, or whole (an
+    // order on a computed column needs the whole list in the cursor); every search starts from its text.
+    void leListaInteira(bool inteira);
     // Whether the Gerado cell of a row carries its button (state "Não" with inconsistencies).
     bool GeradoComBotao(int row) const;
     QDate hojeLista_; // the day the list was read for: what is due before it shows red
@@ -236,6 +239,8 @@ QByteArray textoCp1252(const QString& texto);
 
 // The list's SQL and statements.
 QStringList sqlTituloReceber();
+QStringList sqlTituloReceberChaves();
+QStringList sqlTituloReceberValores();
 QStringList sqlInsertTituloReceber();
 QStringList sqlModifyTituloReceber();
 QStringList sqlDeleteTituloReceber();

@@ -593,7 +593,10 @@ Connection* Connection::readyReader()
         try {
             reader->setUp();
             reader->execScript(QStringLiteral(
-                "SET default_transaction_read_only = on; SET cursor_tuple_fraction = 0.01; SET jit = off"));
+                "SET default_transaction_read_only = on; SET cursor_tuple_fraction = 0.01; SET jit = off; "
+                // its cursors are planned at every declaration whatever this says; the statements run beside
+                // them (a list's per-page values) are planned once
+                "SET plan_cache_mode = force_generic_plan"));
         } catch (const DatabaseError&) {
             return nullptr;
         }
@@ -705,6 +708,39 @@ pg_result* Connection::declarePrepared(const QByteArray& sql, const BindBuffer& 
 }
 
 Cursor::~Cursor() { close(); }
+
+Result Cursor::execBeside(const QByteArray& sql, const BindBuffer& params)
+{
+    if (!conn_)
+        throw DatabaseError(QStringLiteral("The cursor's session is gone"));
+    return conn_->execKept(sql, params);
+}
+
+Result Connection::execKept(const QByteArray& sql, const BindBuffer& p)
+{
+    // inside the cursors' own block, so that nothing ends it (a held cursor would compute the rest of its rows)
+    if (!ownBlock_ || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        settle();
+    const std::vector<unsigned> types(p.types(), p.types() + p.count());
+    const Kept* k = nullptr;
+    for (const Kept& e : kept_)
+        if (e.sql == sql && e.types == types) {
+            k = &e;
+            break;
+        }
+    if (!k) {
+        Kept e{sql, types, "db_kept_" + QByteArray::number(++nextCursor_)};
+        sent(conn_);
+        check(PQprepare(conn_, e.statement.constData(), sql.constData(), p.count(), p.types()));
+        kept_.push_back(std::move(e));
+        k = &kept_.back();
+    }
+    sent(conn_);
+    pg_result* r = PQexecPrepared(conn_, k->statement.constData(), p.count(), p.values(), p.lengths(), p.formats(), 0);
+    if (!commandOk(r) && ownBlock_ && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        abandonBlock(resultMessage(conn_, r)); // the block's cursors went with it
+    return check(r);
+}
 
 Result Cursor::fetch(int rows)
 {

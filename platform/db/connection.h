@@ -77,6 +77,10 @@ public:
     Result fetch(int rows);
     bool exhausted() const { return closed_; }
     void close();
+    // A statement run in the cursor's session, inside the cursors' own block while it is open (nothing is
+    // committed, so no held cursor computes the rest of its rows), prepared there once per session and text; a
+    // reader plans it once (generic plan), so a list's per-part statement is not planned at each part.
+    Result execBeside(const QByteArray& sql, const BindBuffer& params);
 
 private:
     friend class Connection;
@@ -193,6 +197,14 @@ private:
         quint64 used = 0;
     };
     std::vector<Declaration> declarations_;
+    // Statements run beside cursors, prepared once per session: text and parameter types, and their names.
+    struct Kept {
+        QByteArray sql;
+        std::vector<unsigned> types;
+        QByteArray statement;
+    };
+    std::vector<Kept> kept_;
+    Result execKept(const QByteArray& sql, const BindBuffer& params);
     // Declares a cursor over `sql` on a reader through a prepared declaration; the server's answer, and
     // the cursor's name.
     pg_result* declarePrepared(const QByteArray& sql, const BindBuffer& params, QByteArray& cursor);

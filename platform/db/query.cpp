@@ -7,6 +7,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/sys/finally.h"
 #include <QScopeGuard>
+#include <libpq-fe.h>
 #include <optional>
 
 namespace db {
@@ -232,6 +233,8 @@ void Query::doOpen()
         throw DatabaseError(
             QStringLiteral("%1: Error creating cursor handle (the statement returns no rows)").arg(name));
     }
+    if (pageQuery_)
+        r = withPageValues(std::move(r), c);
     const bool complete = !cursor_ || cursor_->exhausted();
     if (complete)
         cursor_.reset();
@@ -249,9 +252,106 @@ std::shared_ptr<Result> Query::doFetch(int rows)
     if (!cursor_)
         return nullptr;
     auto r = std::make_shared<Result>(cursor_->fetch(rows));
+    if (pageQuery_)
+        *r = withPageValues(std::move(*r), database().connection());
     if (cursor_->exhausted())
         cursor_.reset();
     return r;
+}
+
+void Query::setPageValues(const QString& keyColumn, const QStringList& sql)
+{
+    close();
+    pageKey_ = keyColumn;
+    if (sql.isEmpty()) {
+        pageQuery_.reset();
+        return;
+    }
+    pageQuery_ = std::make_unique<Query>(name + QStringLiteral(".page"), databaseName);
+    pageQuery_->setSql(sql);
+}
+
+bool Query::isPageColumn(const QString& name) const
+{
+    return pageColumns_.contains(name, Qt::CaseInsensitive);
+}
+
+namespace {
+int columnNamed(const Result& r, const QString& name)
+{
+    for (int i = 0; i < r.columnCount(); ++i)
+        if (r.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+// The part's rows, in their order, with the page statement's columns for their keys after their own.
+Result Query::withPageValues(Result part, Connection& c)
+{
+    const int key = columnNamed(part, pageKey_);
+    if (key < 0)
+        throw DatabaseError(QStringLiteral("%1: the list has no key column %2").arg(name, pageKey_));
+    QByteArray keys = "{";
+    for (int i = 0; i < part.rowCount(); ++i) {
+        if (part.isNull(i, key))
+            continue;
+        if (keys.size() > 1)
+            keys += ',';
+        keys += QByteArray(part.rawValue(i, key), part.rawLength(i, key));
+    }
+    keys += '}';
+    Query& pq = *pageQuery_;
+    pq.checkParsed();
+    for (Param& p : pq.params_.items())
+        if (p.name.compare(QLatin1String("PAGE_KEYS"), Qt::CaseInsensitive) == 0)
+            p.setValue(QString::fromLatin1(keys));
+        else if (const Param* own = params_.findParam(p.name))
+            p.setValue(own->value());
+    BindBuffer b;
+    pq.bindParams(b);
+    const Result v = cursor_ ? cursor_->execBeside(pq.statement_, b) : c.execParams(pq.statement_, b);
+    const int vkey = columnNamed(v, pageKey_);
+    if (vkey < 0)
+        throw DatabaseError(QStringLiteral("%1: the page statement has no key column %2").arg(name, pageKey_));
+    QHash<QByteArray, int> rowOf;
+    for (int i = 0; i < v.rowCount(); ++i)
+        rowOf.insert(QByteArray(v.rawValue(i, vkey), v.rawLength(i, vkey)), i);
+    // one result of both shapes, so that the dataset reads it as any other
+    std::vector<PGresAttDesc> attrs;
+    std::vector<int> taken; // the page statement's columns taken
+    auto describe = [&attrs](const Result& r, int col) {
+        pg_result* raw = r.raw();
+        attrs.push_back({PQfname(raw, col), PQftable(raw, col), PQftablecol(raw, col), PQfformat(raw, col),
+                         PQftype(raw, col), PQfsize(raw, col), PQfmod(raw, col)});
+    };
+    for (int i = 0; i < part.columnCount(); ++i)
+        describe(part, i);
+    pageColumns_.clear();
+    for (int i = 0; i < v.columnCount(); ++i)
+        if (i != vkey) {
+            describe(v, i);
+            taken.push_back(i);
+            pageColumns_ << v.columnName(i);
+        }
+    pg_result* both = PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK);
+    if (!both || !PQsetResultAttrs(both, int(attrs.size()), attrs.data()))
+        throw DatabaseError(QStringLiteral("%1: out of memory joining the page's values").arg(name));
+    Result out(both);
+    const int own = part.columnCount();
+    for (int i = 0; i < part.rowCount(); ++i) {
+        for (int col = 0; col < own; ++col)
+            PQsetvalue(both, i, col, part.isNull(i, col) ? nullptr : const_cast<char*>(part.rawValue(i, col)),
+                       part.isNull(i, col) ? -1 : part.rawLength(i, col));
+        const auto at = part.isNull(i, key) ? rowOf.end()
+                                            : rowOf.find(QByteArray(part.rawValue(i, key), part.rawLength(i, key)));
+        for (size_t j = 0; j < taken.size(); ++j) {
+            const bool none = at == rowOf.end() || v.isNull(*at, taken[j]);
+            PQsetvalue(both, i, own + int(j), none ? nullptr : const_cast<char*>(v.rawValue(*at, taken[j])),
+                       none ? -1 : v.rawLength(*at, taken[j]));
+        }
+    }
+    return out;
 }
 
 void Query::doClose()

@@ -84,6 +84,17 @@ public:
     // Rows read by the open before it returns; the rest are fetched as the dataset needs them.
     static constexpr int kFirstRows = 100;
 
+    // Values computed for the fetched rows only: each part the query reads (the open's first rows, each
+    // fetch after them) takes the columns of this second statement for that part's keys, read in the
+    // cursor's session, where it is prepared once. The statement names the part's keys :PAGE_KEYS (an array
+    // as text, to be cast) and takes the query's other parameters by name; its rows carry the key in a
+    // column named `keyColumn`, as the query's rows do, and its other columns follow the query's in each row
+    // (a key it does not return leaves them null). Empty lines: the query reads alone.
+    void setPageValues(const QString& keyColumn, const QStringList& sql);
+    bool hasPageValues() const { return bool(pageQuery_); }
+    // A column of the page statement (known once a part was read).
+    bool isPageColumn(const QString& name) const;
+
 protected:
     void doOpen() override;
     void doClose() override;
@@ -102,6 +113,7 @@ private:
     void bindParams(BindBuffer& b);
     void refreshFromMaster();
     void applyRecord(Record& rec, Connection& c, bool savepoints);
+    Result withPageValues(Result part, Connection& c);
 
     QStringList sql_;
     mutable Params params_;
@@ -117,6 +129,9 @@ private:
     bool cached_ = false;
     qint64 rowsAffected_ = 0;
     Database* registeredWith_ = nullptr;
+    std::unique_ptr<Query> pageQuery_; // the page statement and its parameters
+    QString pageKey_;
+    QStringList pageColumns_;
 };
 
 } // namespace db

@@ -51,6 +51,19 @@ void RichLog::clear()
     edit_->setProperty(kHasLines, false);
 }
 
+void RichLog::removeFrom(int index)
+{
+    if (index <= 0)
+        return clear();
+    const QTextBlock primeira = edit_->document()->findBlockByNumber(index);
+    if (!primeira.isValid() || !edit_->property(kHasLines).toBool())
+        return;
+    QTextCursor c(edit_->document());
+    c.setPosition(primeira.position() - 1); // the end of the line before it
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+}
+
 QStringList RichLog::lines() const
 {
     QStringList out;

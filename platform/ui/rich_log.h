@@ -19,6 +19,8 @@ public:
     void addError(const QString& text);
     void addLine(const QString& text, const QColor& color, bool bold);
     void clear();
+    // The lines from index on taken away (all of them from 0); the earlier ones stay as they were.
+    void removeFrom(int index);
     // Plain text of the lines, in order.
     QStringList lines() const;
     // Colour and weight of a line (for checks).

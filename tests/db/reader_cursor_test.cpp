@@ -388,3 +388,60 @@ TEST_F(ReaderCursor, TheServerEndingTheReaderGivesAClearErrorAndLosesNothingWrit
 }
 
 } // namespace
+
+// A list of keys and own columns whose other columns come by key for each part read: on the reader, on the
+// connection, and inside a caller's transaction (no cursor); the page statement prepared once per session.
+TEST_F(ReaderCursor, EachPartReadTakesItsValuesByKeyInTheCursorsSessionFromAStatementPreparedOnce)
+{
+    exec(QStringLiteral("drop table if exists rd_valor; create table rd_valor (id bigint primary key, rotulo text); "
+                        "insert into rd_valor select g, 'valor ' || g from generate_series(1, 3000) g where g <> 7"));
+    const auto prepared = [](db::Connection& c) {
+        return c.exec(QStringLiteral("select count(*) from pg_prepared_statements where statement like '%rd_valor%'"))
+            .value(0, 0)
+            .toInt();
+    };
+    for (const int caso : {0, 1, 2}) { // reader, connection, transaction
+        SCOPED_TRACE(caso);
+        db::Query q(QStringLiteral("Q_Partes"));
+        q.readOnReader = caso == 0;
+        q.setSql(QStringLiteral("select id, nome, :SUFIXO sufixo from rd_item where id <= :ATE order by id desc"));
+        q.paramByName(QStringLiteral("ATE")).setValue(250);
+        q.paramByName(QStringLiteral("SUFIXO")).setValue(QStringLiteral("!"));
+        q.setPageValues(QStringLiteral("ID"), {QStringLiteral("select rotulo || :SUFIXO marcado, rotulo, id from "
+                                                              "rd_valor where id = any (cast(:PAGE_KEYS as bigint[]))")});
+        if (caso == 2)
+            database->startTransaction();
+        for (int vez = 0; vez < 2; ++vez) {
+            q.open();
+            EXPECT_EQ(q.fetchedCount(), caso == 2 ? 250 : db::Query::kFirstRows);
+            QStringList nomes;
+            for (const db::Field* f : q.fields())
+                nomes << f->fieldName().toLower();
+            EXPECT_EQ(nomes, (QStringList{"id", "nome", "sufixo", "marcado", "rotulo"}));
+            EXPECT_TRUE(q.isPageColumn(QStringLiteral("ROTULO")));
+            EXPECT_FALSE(q.isPageColumn(QStringLiteral("NOME")));
+            qint64 esperado = 250;
+            for (q.first(); !q.eof(); q.next(), --esperado) {
+                const qint64 id = q.fieldByName(QStringLiteral("ID")).asLargeInt();
+                ASSERT_EQ(id, esperado);
+                // a key the page statement does not return: its columns null
+                const QString rotulo = id == 7 ? QString() : QStringLiteral("valor %1").arg(id);
+                EXPECT_EQ(q.fieldByName(QStringLiteral("ROTULO")).asString(), rotulo) << id;
+                EXPECT_EQ(q.fieldByName(QStringLiteral("MARCADO")).isNull(), id == 7) << id;
+                if (id != 7)
+                    EXPECT_EQ(q.fieldByName(QStringLiteral("MARCADO")).asString(), rotulo + u'!');
+            }
+            EXPECT_EQ(esperado, 0);
+            q.close();
+        }
+        if (caso == 2)
+            database->rollback();
+        if (caso == 0) {
+            ASSERT_NE(conn->reader(), nullptr);
+            EXPECT_EQ(prepared(*conn->reader()), 1);
+            EXPECT_EQ(prepared(*conn), 0);
+        }
+        if (caso == 1)
+            EXPECT_EQ(prepared(*conn), 1);
+    }
+}

@@ -50,13 +50,12 @@ struct FakeImpressao::State {
             return server->answerCCePrint(r);
         const QString chave = r.param(QStringLiteral("ChaveNota"));
         QString situacao;
-        if (r.kind == QLatin1String("mdfe")) {
-            situacao = server->mdfe().situacao(chave);
-        } else if (const auto doc = server->heldDocument(r.kind, chave)) {
+        if (r.kind == QLatin1String("mdfe"))
+            situacao = server->mdfe().situacao(chave); // a manifest it took; else one of its documents file
+        if (const auto doc = situacao.isEmpty() ? server->heldDocument(r.kind, chave) : std::nullopt)
             for (const auto& [nome, valor] : *doc)
                 if (nome.compare(QLatin1String("situacao"), Qt::CaseInsensitive) == 0)
                     situacao = valor;
-        }
         if (situacao.isEmpty())
             return erro(QStringLiteral("EDocumentoNaoEncontrado"), QStringLiteral("Documento não encontrado: ") + chave);
         static const QStringList imprimiveis = {QStringLiteral("AUTORIZADA"), QStringLiteral("CANCELADA"), QStringLiteral("ENCERRADA")};

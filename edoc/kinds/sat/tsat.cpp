@@ -470,21 +470,19 @@ QString TSAT::ImprimirCFE(const QString& chaveAcesso)
     }
     const QString pedido = base + QStringLiteral("&Url=1&ModoImpressao=PDF");
     const QString retorno = requisitar(false, pedido);
-    const QString endereco = retorno.trimmed();
-    if (!endereco.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !endereco.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        QString mensagem = QStringLiteral("O SAT não respondeu um endereço http ou https ao pedido ") + pedido
-                           + QStringLiteral(": ") + retorno.left(200);
+    const QString arquivo = QDir(sys::Machine::userTempFolder()).filePath(chaveAcesso + QStringLiteral(".pdf"));
+    // only a PDF from the front's own http(s) address, written where only this user reads
+    try {
+        DocumentServerSettings baixar;
+        baixar.timeouts = settings_.timeouts;
+        baixarPdfServidor(dados_->IdHTTP1(), baixar, QStringLiteral("http://") + FIpSat + u':' + FPortaSat, retorno, arquivo,
+                          settings_.senha, FDelimitador);
+    } catch (const std::exception& e) {
+        QString mensagem = QStringLiteral("O PDF do CF-e não foi obtido pelo pedido ") + pedido + QStringLiteral(": ")
+                           + QString::fromUtf8(e.what()).trimmed();
         semSegredo(mensagem);
         falhaSat(mensagem);
     }
-    const QString arquivo = QDir(sys::Machine::userTempFolder()).filePath(chaveAcesso + QStringLiteral(".pdf"));
-    net::HttpRequest download;
-    download.service = QStringLiteral("SAT");
-    download.url = endereco;
-    download.timeouts = settings_.timeouts;
-    download.secrets = QStringList{settings_.senha};
-    net::downloadToFile(dados_->IdHTTP1(), download, arquivo);
     const sys::ProcessResult impresso = sys::Desktop::printFile(arquivo);
     if (!impresso.succeeded())
         falhaSat(QStringLiteral("Não foi possível imprimir o CF-e %1: %2").arg(chaveAcesso, impresso.describe()));

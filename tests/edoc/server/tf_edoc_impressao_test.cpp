@@ -1,5 +1,6 @@
 // The server window's printer choice: the box "Utilizar Gerenciador eDoc" and the company's server printers,
 // kept in the user's preferences row when the window closes, and the printer the print requests name.
+#include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/testing/user_actions.h"
@@ -12,6 +13,7 @@
 #include "tests/peers/fake_document_server_print.h"
 #include "tests/support/test_database.h"
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -182,7 +184,10 @@ protected:
     // The window on the tab of the kind (CTe through list 15, MDFe through list 16), the action, then the close.
     void naJanela(const std::function<void()>& abrir, const std::function<void(TF_eDoc&)>& acao)
     {
-        whileServerShown([&](TF_eDoc& w) { acao(w); });
+        whileServerShown([&](TF_eDoc& w) {
+            edoctest::esperaStatusDaEntrada(w);
+            acao(w);
+        });
         abrir();
     }
     std::unique_ptr<peers::FakeImpressao> impressao;
@@ -323,6 +328,63 @@ TEST_F(ImpressaoServidorTest, TheNoteTellsTheTaxableUnitThenPrintsOnTheChosenPri
     EXPECT_EQ(impressao->pdfs(QStringLiteral("nfe")), 1);
     EXPECT_TRUE(ab::textoPdf(arquivoDe("impresso.pdf")).contains(QStringLiteral("NFE ") + chaveDe(97501)));
     EXPECT_TRUE(QString::fromUtf8(tests::readFile(arquivoDe("registro"))).contains(QStringLiteral("/Danfe")));
+}
+
+// A received note (the purchase-note entry): "Preview" fetches its PDF from the server and opens the merged
+// "Danfe…pdf", whatever XML is stored here; "Imprime" has the server print it on the chosen printer; a key the
+// server does not hold is a red line and the action ends silently.
+TEST_F(ImpressaoServidorTest, AReceivedNoteIsFetchedAsItsPdfOrPrintedByTheServer)
+{
+    daEmpresa();
+    nota(97501, 901);
+    tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A', chave_acesso = '%1' WHERE id_nota_fiscal = 97501;"
+                                  "INSERT INTO talmo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, especie,"
+                                  " id_nota_fiscal, importada, situacao, chave_acesso_nfe) VALUES (97501, 901, 7501, 'NFe', 97501, 1, 'A', '%1')")
+                       .arg(chaveDe(97501)));
+    const auto semEntrada = qScopeGuard([] { tests::execSql(QStringLiteral("DELETE FROM talmo_mat.nota_entrada WHERE sequencial_nota_entrada = 97501")); });
+    fake->addDocument(QStringLiteral("nfe"), {{QStringLiteral("chave"), chaveDe(97501)}, {QStringLiteral("situacao"), QStringLiteral("AUTORIZADA")}});
+    const auto naRecebida = [&](ui::Button* TF_eDoc::*botao, const QString& mensagem) {
+        QStringList linhas, vermelhas;
+        whileServerShown([&](TF_eDoc& w) {
+            if (!mensagem.isEmpty())
+                session->dialogs.answer(ui::mrOk, mensagem);
+            w.RichProgresso_->clear();
+            ui::testing::click(w.*botao);
+            linhas = w.RichProgresso_->lines();
+            for (int i = 0; i < linhas.size(); ++i)
+                if (w.RichProgresso_->lineColor(i) == ui::colorFromName(QStringLiteral("clRed")))
+                    vermelhas << linhas[i];
+        });
+        edoc::IImplementsEdocRef m = manager();
+        m->fncSetIdentificador(QStringLiteral("Ex_F_Nota_Entrada_Novo"));
+        m->gerenciarNFe(97501);
+        EXPECT_EQ(session->dialogs.pending(), 0);
+        return std::make_pair(linhas, vermelhas);
+    };
+    auto [linhas, vermelhas] = naRecebida(&TF_eDoc::btnPreview, QString());
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("Buscando documento eletrônico..."), QStringLiteral("Realizando download da NF-e 7501 ..."),
+                                   QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ...")}));
+    EXPECT_TRUE(vermelhas.isEmpty());
+    EXPECT_EQ(impressao->pdfs(QStringLiteral("nfe")), 1);
+    EXPECT_TRUE(tests::readFile(arquivoDe("abertos")).contains("/Danfe"));
+    EXPECT_TRUE(ab::textoPdf(arquivoDe("aberto.pdf")).contains(QStringLiteral("NFE ") + chaveDe(97501)));
+
+    std::tie(linhas, vermelhas) = naRecebida(&TF_eDoc::btnImprime, QStringLiteral("Documento impresso na impressora padrão!"));
+    EXPECT_TRUE(vermelhas.isEmpty()) << vermelhas.join(u'|').toStdString();
+    const auto trabalhos = impressao->trabalhos();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_EQ(trabalhos[0].chave, chaveDe(97501));
+    EXPECT_EQ(trabalhos[0].impressora, QStringLiteral("HP LaserJet"));
+
+    tests::execSql(QStringLiteral("UPDATE talmo_mat.nota_entrada SET chave_acesso_nfe = '%1' WHERE sequencial_nota_entrada = 97501").arg(chaveDe(97502)));
+    QFile::remove(arquivoDe("abertos"));
+    std::tie(linhas, vermelhas) = naRecebida(&TF_eDoc::btnPreview, QString());
+    ASSERT_EQ(vermelhas.size(), 1) << linhas.join(u'|').toStdString();
+    EXPECT_TRUE(vermelhas[0].contains(QStringLiteral("Documento não encontrado"))) << vermelhas[0].toStdString();
+    EXPECT_FALSE(QFile::exists(arquivoDe("abertos")));
+    std::tie(linhas, vermelhas) = naRecebida(&TF_eDoc::btnImprime, QString());
+    ASSERT_EQ(vermelhas.size(), 1) << linhas.join(u'|').toStdString();
+    EXPECT_EQ(impressao->trabalhos().size(), 1u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The document-server manager's MDFe tab: the service status, against the fake document server on 127.0.0.1.
 #include "platform/ui/button.h"
+#include "platform/ui/color_names.h"
 #include "platform/ui/rich_log.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/group_box.h"
@@ -33,6 +34,20 @@ protected:
         manager()->gerenciarMDFe();
     }
 };
+
+// A status asked after an operation (the entry's status waits for it) takes away only its own lines: the
+// operation's result stays for the user to read.
+TEST_F(ServidorMDFe, TheStatusLeavesTheLinesOfAnOperationBeforeIt)
+{
+    naAbaMDFe([&](TF_eDoc& w) {
+        w.RichProgresso_->clear();
+        w.exibirLog(QStringLiteral("Documento não encontrado: 5000"), ui::colorFromName(QStringLiteral("clRed")));
+        w.btnAtualizaStatus->setEnabled(true);
+        w.atualizarStatusMDFe();
+        EXPECT_EQ(w.RichProgresso_->lines(), QStringList{QStringLiteral("Documento não encontrado: 5000")});
+        EXPECT_EQ(w.RichProgresso_->lineColor(0), ui::colorFromName(QStringLiteral("clRed")));
+    });
+}
 
 TEST_F(ServidorMDFe, TheStatusFillsTheLabelsAndTheModeInAnyLetterCase)
 {

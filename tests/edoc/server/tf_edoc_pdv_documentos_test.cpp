@@ -191,8 +191,10 @@ TEST_F(PdvDocumentos, TheResendWithoutKeyAndOfACancelledCoupon)
     });
 }
 
-// The coupon sent as an NFe from the server window: refused in red with nothing posted while the server numbers
-// NFe itself; authorised in green, its consultation asking the fields in the order the reader reads them.
+// The coupon sent as an NFe from the server window: refused in red with nothing posted or printed while the
+// server numbers NFe itself; authorised in green and printed (its PDF fetched from the NFe route and opened),
+// its consultation asking the fields in the order the reader reads them; registered in contingency: green and
+// printed.
 TEST_F(PdvDocumentos, TheCouponSentAsAnNFe)
 {
     naJanelaPdv(false, copia(), [&](edoc::TF_eDoc_Base& w) {
@@ -201,6 +203,18 @@ TEST_F(PdvDocumentos, TheCouponSentAsAnNFe)
         normal.codigo = 1;
         normal.descricao = QStringLiteral("Normal");
         const QString chave = cupom(3102, "chave_acesso");
+        const QString pdf = w.GetNomeDiretorioTemp() + chave + QStringLiteral(".pdf");
+        const auto impressoNFe = [&](const char* situacao, std::size_t trabalhos) {
+            SCOPED_TRACE(situacao);
+            EXPECT_EQ(entregue("abridor"), pdf);
+            EXPECT_TRUE(tests::readFile(pdf).startsWith("%PDF-"));
+            const auto impressoes = servidorPdv->impressoes();
+            ASSERT_EQ(impressoes.size(), trabalhos);
+            EXPECT_EQ(impressoes.back().kind, QStringLiteral("nfe"));
+            EXPECT_EQ(impressoes.back().chave, chave);
+            EXPECT_EQ(impressoes.back().modo, QStringLiteral("PDF"));
+            EXPECT_EQ(entregue("impressora", 0), QString());
+        };
 
         servidorPdv->setAutomaticNumbering(QStringLiteral("nfe"), QStringLiteral("1"));
         servidorPdv->clearRequests();
@@ -212,6 +226,8 @@ TEST_F(PdvDocumentos, TheCouponSentAsAnNFe)
         EXPECT_EQ(cupom(3102, "situacao"), "D");
         EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("Operação não permitida")).second,
                   ui::colorFromName(QStringLiteral("clRed")));
+        EXPECT_TRUE(servidorPdv->impressoes().empty());
+        EXPECT_EQ(entregue("abridor", 0), QString());
 
         servidorPdv->setAutomaticNumbering(QStringLiteral("nfe"), QStringLiteral("0"));
         servidorPdv->clearRequests();
@@ -228,6 +244,7 @@ TEST_F(PdvDocumentos, TheCouponSentAsAnNFe)
         EXPECT_EQ(campos, QStringLiteral("nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,"
                                          "dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario"));
         EXPECT_TRUE(cupom(3102, "xml_sefaz").startsWith(QLatin1String("<nfeProc")));
+        impressoNFe("AUTORIZADA", 1);
         const QString reiniciar = QStringLiteral("UPDATE talmo_pdv.cupom SET situacao = 'D', numero_protocolo = NULL,"
                                                  " data_autorizacao = NULL, xml_sefaz = NULL, retorno_sefaz = NULL,"
                                                  " txt2 = NULL WHERE id_cupom = 3102");
@@ -246,7 +263,9 @@ TEST_F(PdvDocumentos, TheCouponSentAsAnNFe)
         EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("   NFe emitida em Contingência FSDA")).second,
                   ui::colorFromName(QStringLiteral("clGreen")))
             << w.RichProgresso_->lines().join(u'\n').toStdString();
+        impressoNFe("REGISTRADA", 2);
         exec(reiniciar);
+        EXPECT_TRUE(servidorPdv->problems().isEmpty()) << servidorPdv->problems().join(u';').toStdString();
     });
 }
 

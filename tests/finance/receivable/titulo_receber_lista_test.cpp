@@ -471,3 +471,124 @@ TEST_F(TituloListaTest, TheRegisterShownListsTheOpenTitlesAndLooksLikeIt)
     EXPECT_GT(pixels.value(0x0000FF), 50) << png.toStdString();
     EXPECT_GT(pixels.value(0xFF0000), 20) << png.toStdString();
 }
+
+namespace {
+
+// Every row the list reads, part by part as the grid scrolls: key → each field's name and text, by name.
+QMap<qint64, QStringList> linhasLidas(db::Query& q, int* partes)
+{
+    *partes = 1;
+    while (!q.allFetched()) {
+        q.fetchMore(db::Query::kFirstRows);
+        ++*partes;
+    }
+    QMap<qint64, QStringList> linhas;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList campos;
+        for (const db::Field* f : q.fields())
+            campos << f->fieldName().toUpper() + u'=' + (f->isNull() ? QStringLiteral("<null>") : f->asString());
+        campos.sort();
+        linhas.insert(q.fieldByName(QStringLiteral("CHAVE")).asLargeInt(), campos);
+    }
+    return linhas;
+}
+
+} // namespace
+
+TEST_F(TituloListaTest, TheKeysCursorWithEachPartsValuesReadsTheRowsAndValuesOfTheWholeList)
+{
+    // 260 titles: two clients, due dates over two months around the server's day, a third settled, some in
+    // dollars, some with an agent; exit notes related to a few, slips and inconsistencies on others
+    exec(QStringLiteral(R"SQL(
+INSERT INTO talmo_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_empresa_local, codigo_cliente,
+  codigo_empenho, sequencial_especie_titulo, numero_titulo, valor, valor_recebido, codigo_indice, data_emissao,
+  data_vencimento, data_vencimento_original, origem, manual, codigo_representante, data_baixa, multa, mora_diaria)
+SELECT 1000 + g, 1, 1, CASE WHEN g % 2 = 0 THEN %1 ELSE %2 END, %3, %4, 'P-' || g, 100 + g % 37 + (g % 10) / 10.0,
+       CASE WHEN g % 3 = 0 THEN 100 + g % 37 ELSE 0 END, CASE WHEN g % 7 = 0 THEN %5 ELSE %6 END,
+       current_date - 40 + g % 30, current_date - 30 + g % 60, current_date - 30 + g % 60, 'D', 1,
+       CASE WHEN g % 5 = 0 THEN %7 END, CASE WHEN g % 3 = 0 THEN current_date - g % 20 END, 2, 0.1
+  FROM generate_series(1, 260) g;
+INSERT INTO talmo_mat.nota_saida (sequencial_nota_saida, nota_saida) VALUES (9101, 77001), (9102, 77002), (9103, 77003)
+    ON CONFLICT DO NOTHING;
+INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_receb, sequencial_titulo_receber,
+  sequencial_nota_saida) VALUES (9101, 1001, 9101), (9102, 1002, 9102), (9103, 1003, 9103), (9104, 1003, 9101);
+INSERT INTO talmo_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber)
+SELECT 9100 + g, 1000 + g FROM generate_series(1, 20) g;
+INSERT INTO talmo_fin.titulo_receb_inconsistencia (id_titulo_receb_inconsistencia, sequencial_titulo_receber)
+SELECT 9100 + g, 1000 + g FROM generate_series(15, 25) g;
+)SQL")
+             .arg(fin::kCliente)
+             .arg(fin::kEmitente)
+             .arg(fin::kEmpenhoReceita)
+             .arg(fin::kEspecie10)
+             .arg(fin::kIndiceDolar)
+             .arg(fin::kIndiceReal)
+             .arg(fin::kAgente));
+    const QString dia = value(QStringLiteral("SELECT to_char(current_date + 5, 'DD/MM/YYYY')"));
+    const QString agente =
+        value(QStringLiteral("SELECT razao_social FROM talmo_fin.representante WHERE codigo_representante = %1")
+                  .arg(fin::kAgente));
+    auto w = novoRegistro();
+    db::Query& q = *w->Q_Titulo_Receber;
+    ASSERT_TRUE(q.hasPageValues());
+    const struct {
+        int campo;
+        const char* operador;
+        QString texto;
+        int linhas; // at least
+    } casos[] = {
+        {0, "Contendo", QString(), 260},                                   // every title
+        {4, "Iniciado", QStringLiteral("emitente"), 130},                  // client name
+        {5, "Contendo", QStringLiteral("boa"), 1},                         // trade name
+        {8, "=", dia, 4},                                                  // due date
+        {20, "=", QStringLiteral("sim"), 14},                              // slip state
+        {20, "Contendo", QStringLiteral("nao"), 240},
+        {6, "=", QStringLiteral("77001"), 1},                              // exit note: the first relation only
+        {6, ">=", QStringLiteral("77002"), 2},
+        {12, "=", agente, 52},                                             // agent
+        {21, "Entre", QString(), 40},                                      // due period
+    };
+    const QDate hoje = tests::serverToday();
+    for (const auto& c : casos) {
+        const auto busca = [&] {
+            preenchePesquisa(*w, c.campo, QString::fromUtf8(c.operador), 0, c.texto);
+            if (c.campo == 21) {
+                w->edtDataInicial->setDate(hoje.addDays(-10));
+                w->edtDataFinal->setDate(hoje.addDays(10));
+            }
+            w->B_PesquisaClick();
+        };
+        busca();
+        int partes = 0;
+        const QMap<qint64, QStringList> emPartes = linhasLidas(q, &partes);
+        EXPECT_GE(emPartes.size(), c.linhas) << c.campo << " " << qPrintable(c.texto);
+        if (emPartes.size() > db::Query::kFirstRows)
+            EXPECT_GT(partes, 1) << c.campo;
+        // the whole list in one statement, as it was read before
+        w->leListaInteira(true);
+        busca();
+        const QMap<qint64, QStringList> inteira = linhasLidas(q, &partes);
+        w->leListaInteira(false);
+        ASSERT_EQ(emPartes.keys(), inteira.keys()) << c.campo << " " << qPrintable(c.texto);
+        for (auto it = inteira.begin(); it != inteira.end(); ++it)
+            EXPECT_EQ(emPartes.value(it.key()), it.value()) << c.campo << " key " << it.key();
+    }
+    // an order on a computed column reads the list whole; the next search keeps it, an own column's order
+    // goes back to the keys and their parts' values
+    preenchePesquisa(*w, 0, QStringLiteral("Contendo"), 0, QString());
+    w->B_PesquisaClick();
+    const auto ordena = [&](const char* campo) {
+        for (int i = 0; i < w->view_TituloReceber->columnCount(); ++i)
+            if (w->view_TituloReceber->column(i)->fieldName() == QLatin1String(campo))
+                w->view_TituloReceberTitleClick(*w->view_TituloReceber->column(i));
+    };
+    ordena("FAVORECIDO");
+    EXPECT_FALSE(q.hasPageValues());
+    EXPECT_TRUE(w->OrdenacaoCxGrid.startsWith(QStringLiteral("FAVORECIDO"))) << qPrintable(w->OrdenacaoCxGrid);
+    w->B_PesquisaClick();
+    EXPECT_EQ(q.recordCount(), 260);
+    ordena("FAVORECIDO");
+    ordena("DATA_VENCIMENTO");
+    EXPECT_TRUE(q.hasPageValues()) << qPrintable(w->OrdenacaoCxGrid);
+    EXPECT_EQ(q.recordCount(), 260);
+}

@@ -497,6 +497,21 @@ TEST_F(CfeSat, ThePrintAtTheFrontOrFromItsPdf)
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("/ManagerAPIWeb/nfce/imprime?ChaveNota=") + chave));
     }
+    // an address on another host, or a download that is not a PDF: refused, no file left
+    const QString pdf = QDir(sys::Machine::userTempFolder()).filePath(chave + QStringLiteral(".pdf"));
+    for (const QString& endereco : {QStringLiteral("http://192.0.2.1/pdf/%1.pdf").arg(chave),
+                                    QStringLiteral("http://127.0.0.1:%1/ManagerAPIWeb/nfce/consultaoffline").arg(sat->port())}) {
+        SCOPED_TRACE(endereco.toStdString());
+        QFile::remove(pdf);
+        sat->script(QStringLiteral("imprime"), SatScript::reply(endereco));
+        try {
+            s.ImprimirCFE(chave);
+            ADD_FAILURE();
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("/ManagerAPIWeb/nfce/imprime?ChaveNota=") + chave));
+        }
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
     EXPECT_THROW(s.ImprimirCFE(QStringLiteral("../../etc/x")), std::runtime_error);
     exec(QStringLiteral("UPDATE talmo_pdv.pdv SET forma_impressao = 'L', nfce_impressora = 'CAIXA02' WHERE sequencial_pdv = 2"));
 }
