@@ -29,6 +29,7 @@ struct Options {
     int language = 1;
     int company = 1;
     bool modal = true;
+    bool bancoDemo = false; // print the demo database's connection string and exit
     bool importarXml = false;
     bool titulosReceber = false;
     bool imprimeDocumento = false;
@@ -101,6 +102,13 @@ QString modulePath()
     return QStringLiteral(CTE_MODULE_PATH);
 }
 
+// The local demo database's connection string (its cluster started, the database made when new).
+QString openDemo()
+{
+    LocalCluster cluster(LocalCluster::defaultFolder(), LocalCluster::findScripts());
+    return cluster.open(QStringLiteral("cte_demo"));
+}
+
 std::optional<Options> parseOptions(const QStringList& arguments, QString& error)
 {
     QCommandLineParser parser;
@@ -148,6 +156,9 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
     const QCommandLineOption pastaDemo(QStringLiteral("pasta-demo"),
                                        QStringLiteral("Prints the folder of the local demo (its cluster and "
                                                       "installation) and exits."));
+    const QCommandLineOption bancoDemo(QStringLiteral("banco-demo"),
+                                       QStringLiteral("Opens the local demo database (starting its cluster, making "
+                                                      "it when new), prints its connection string and exits."));
     const QCommandLineOption imprimeDocumento(QStringLiteral("imprime-documento"),
                                               QStringLiteral("Shows the document templates' window \"Impressão de Documentos\"."));
     const QCommandLineOption layoutNota(QStringLiteral("layout-nota-fiscal"),
@@ -161,7 +172,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         QStringLiteral("SEQ"));
     parser.addOptions({connection, language, company, modeless, screenshot, importarXml, gerenciarViagem, gerenciarRomaneio, gerenciarMdfe, gerenciarNfe, gerenciarNfse,
                        monitoramento, titulosReceber, imprimeDocumento, layoutNota, exportacaoExpedicao, certificado,
-                       pastaDemo});
+                       pastaDemo, bancoDemo});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -190,6 +201,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
         return std::nullopt;
     }
     o.modal = !parser.isSet(modeless);
+    o.bancoDemo = parser.isSet(bancoDemo);
     o.importarXml = parser.isSet(importarXml);
     o.titulosReceber = parser.isSet(titulosReceber);
     if (o.titulosReceber)
@@ -240,10 +252,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString& error
 int runModule(const Options& options)
 {
     QString conninfo = options.connection;
-    if (conninfo.isEmpty()) {
-        LocalCluster cluster(LocalCluster::defaultFolder(), LocalCluster::findScripts());
-        conninfo = cluster.open(QStringLiteral("cte_demo"));
-    }
+    if (conninfo.isEmpty())
+        conninfo = openDemo();
     db::Connection connection(conninfo);
     writeConnectionRows(connection, options, withoutPassword(conninfo));
     prepareConnection(connection, options);
@@ -373,6 +383,20 @@ int main(int argc, char** argv)
     if (!options) {
         fail(error + QStringLiteral(" (see --help)"));
         return 2;
+    }
+    if (options->bancoDemo) {
+        // no display: the scripts' folder is found beside the program
+        QCoreApplication app(argc, argv);
+        try {
+            std::printf("%s\n", qPrintable(openDemo()));
+            return 0;
+        } catch (const db::DatabaseError& e) {
+            fail(e.message());
+            return 1;
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+            return 1;
+        }
     }
     // A picture for headless checks needs no display.
     if (!options->screenshot.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -192,6 +192,7 @@ Outcome Outcome::registered() { return {Kind::Registered, {}, {}}; }
 
 struct FakeDocumentServer::State : HttpListener {
     ManagerAccount account;
+    std::vector<ManagerAccount> outrasContas;
     QString delimitador;
     std::map<QString, Operation> operations; // "kind/operation", "*/operation"
     std::map<QString, std::vector<Pairs>> documents;
@@ -921,7 +922,9 @@ void FakeDocumentServer::State::handle(const httplib::Request& req, httplib::Res
     if (!op)
         return refuse(QStringLiteral("operação desconhecida %1").arg(r.path), 404, QStringLiteral("ERotaInvalida"),
                       QStringLiteral("Operação não encontrada: ") + r.path);
-    if (r.header(QStringLiteral("Cookie")) != account.cookie())
+    const QString cookie = r.header(QStringLiteral("Cookie"));
+    if (cookie != account.cookie()
+        && std::none_of(outrasContas.begin(), outrasContas.end(), [&](const ManagerAccount& c) { return c.cookie() == cookie; }))
         return refuse(r.header(QStringLiteral("Cookie")).isEmpty() ? QStringLiteral("sem cookie")
                                                                     : QStringLiteral("cookie diferente da conta"),
                       200, QStringLiteral("EAutenticacao"), QStringLiteral("Acesso negado."));
@@ -1450,6 +1453,12 @@ QString FakeDocumentServer::address() const { return d_->address(); }
 
 int FakeDocumentServer::port() const { return d_->port; }
 const ManagerAccount& FakeDocumentServer::account() const { return d_->account; }
+
+void FakeDocumentServer::addAccount(const ManagerAccount& account)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->outrasContas.push_back(account);
+}
 const QString& FakeDocumentServer::delimitador() const { return d_->delimitador; }
 
 void FakeDocumentServer::defineOperation(const QString& kind, const QString& operation, Operation definition)

@@ -185,6 +185,9 @@ public:
     // file goes on from there.
     void keepStateIn(const QString& file);
     const ManagerAccount& account() const;
+    // A further company the server serves (its own CNPJ, group and login): its requests pass the cookie check as
+    // the account's do, on the same stores.
+    void addAccount(const ManagerAccount& account);
     const QString& delimitador() const;
 
     // An operation of kind/operation (kind "*": every kind); replaces one of the same name.

@@ -446,16 +446,25 @@ FakeMDFe::FakeMDFe(FakeDocumentServer& server)
 
 FakeMDFe::~FakeMDFe() = default;
 
-void FakeMDFe::addManifesto(const QString& chave, const QString& protocolo, const QString& situacao)
+void FakeMDFe::addManifesto(const QString& chave, const QString& protocolo, const QString& situacao,
+                            const std::vector<std::pair<QString, QString>>& campos)
 {
     const std::lock_guard vez(d_->mutex);
     if (d_->manifestos.count(chave))
         throw std::logic_error("FakeMDFe: manifesto já cadastrado");
     State::Manifesto& m = d_->manifestos[chave];
-    d_->aplicar(m, Resultado::Autorizada);
     m.campos["chave"] = chave;
+    if (situacao == QLatin1String("ENVIADA")) {
+        d_->aplicar(m, Resultado::EmProcessamento);
+    } else {
+        d_->aplicar(m, Resultado::Autorizada);
+        m.campos["xml"].replace(QStringLiteral("<nProt>%1</nProt>").arg(m.campos["nprotenvio"]),
+                                QStringLiteral("<nProt>%1</nProt>").arg(protocolo));
+    }
     m.campos["nprotenvio"] = protocolo;
     m.campos["situacao"] = situacao;
+    for (const auto& [nome, valor] : campos)
+        m.campos[nome.toLower()] = valor;
 }
 
 void FakeMDFe::setResultado(const QString& chave, Resultado envio, std::optional<Resultado> resolve)

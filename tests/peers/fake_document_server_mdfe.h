@@ -32,6 +32,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace peers {
@@ -54,9 +55,12 @@ public:
     FakeMDFe(const FakeMDFe&) = delete;
     FakeMDFe& operator=(const FakeMDFe&) = delete;
 
-    // A manifest the server holds; situacao "AUTORIZADA", "CANCELADA", "ENCERRADA".
+    // A manifest the server holds; situacao "AUTORIZADA", "CANCELADA", "ENCERRADA", or "ENVIADA" (sent, the
+    // authority's answer pending: a resolve applies its outcome). campos: further consultation fields by name
+    // ("dtautorizacao", "xml", "dtencerramento", "nprotenc", …), over those it makes. A key it holds is refused.
     void addManifesto(const QString& chave, const QString& protocolo,
-                      const QString& situacao = QStringLiteral("AUTORIZADA"));
+                      const QString& situacao = QStringLiteral("AUTORIZADA"),
+                      const std::vector<std::pair<QString, QString>>& campos = {});
     // The outcome of the key at "envia" and (when given) at "resolve".
     void setResultado(const QString& chave, Resultado envio, std::optional<Resultado> resolve = {});
     // A field of the manifest of key by its consultation name ("situacao", "nprotenvio", …; "justificativa" and

@@ -156,6 +156,28 @@ TEST_F(ConexaoManagerTest, APassedCnpjGoesAsItsDigitsEvenWhenItIsNotTheCompanys)
     EXPECT_EQ(QStringLiteral("Cookie: ") + fake->requests().front().header(QStringLiteral("Cookie")), c.cookie());
 }
 
+// A server serving a further company (its own CNPJ and login) takes that company's requests; any other CNPJ is
+// still refused.
+TEST_F(ConexaoManagerTest, AFurtherCompanyOfTheServerIsServedAndAnUnknownOneStillRefused)
+{
+    peers::ManagerAccount outra = fake->account();
+    outra.cnpj = QString::fromLatin1(edoctest::cnpj902);
+    fake->addAccount(outra);
+    fake->addDocument(QStringLiteral("cte"), {{"chave", "3524"}, {"cstat", "100"}, {"situacao", "AUTORIZADA"}});
+    const struct {
+        const char* cnpj;
+        bool servido;
+    } casos[] = {{"44.555.666/0001-72", true}, {"77.888.999/0001-10", false}};
+    for (const auto& caso : casos) {
+        fake->clearRequests();
+        ConexaoManager c(rapido());
+        ASSERT_TRUE(c.configurarConexaoManager(901, QString::fromLatin1(caso.cnpj), kCaption));
+        const QString reply = c.get(consultaCTe(QStringLiteral("3524")));
+        EXPECT_EQ(reply == QStringLiteral("3524|100|AUTORIZADA"), caso.servido) << caso.cnpj << ": " << reply.toStdString();
+        EXPECT_EQ(fake->problems().isEmpty(), caso.servido) << caso.cnpj;
+    }
+}
+
 TEST_F(ConexaoManagerTest, EachMissingParameterRefusedInOrderChangingNothing)
 {
     const std::vector<std::pair<const char*, QString>> colunas{

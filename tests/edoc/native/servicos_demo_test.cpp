@@ -1,9 +1,13 @@
 // The demo's stand-ins as ./run starts them (servicos-demo): a released demo CTe sent from the native manager of
 // a program run under them, with nothing but the demo's data and the settings servicos-demo wrote, is authorised
 // by the stand-in authority and stored; the stand-ins stop with the program, and a stop of servicos-demo ends
-// the program too.
+// the program too. Given the demo database, the document server holds the manifests the database sent it.
+#include "edoc/api/document_manager_factory.h"
 #include "edoc/api/install_windows.h"
 #include "edoc/native/tf_edoc_nativo.h"
+#include "edoc/server/tf_edoc.h"
+#include "frame/routines/database_routines.h"
+#include "platform/ui/color_names.h"
 #include "platform/sys/ini_file.h"
 #include "platform/ui/button.h"
 #include "platform/xml/document.h"
@@ -11,8 +15,10 @@
 #include "platform/xml/signature.h"
 #include "platform/xml/signer_certificate.h"
 #include "tests/edoc/demo_cte_fixture.h"
+#include "tests/edoc/status_entrada.h"
 #include "tests/sys/test_files.h"
 #include <QCoreApplication>
+#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -95,6 +101,19 @@ int portaDe(const QString& saida, const QString& servico)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The environment of this program run under servicos-demo on the demo database banco, offscreen.
+QProcessEnvironment ambienteDoFilho(const QString& banco)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(bancoDoFilho), banco);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("CTE_INSTALLATION_SETTINGS"));
+    // the one test of the program runs whatever shard this one is
+    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(v));
+    return env;
+}
+
 // What the program under the stand-ins does: the native manager's send of the demo CTe 1101 (id 31).
 class ServicosDemoFilho : public edoctest::DemoCTeTest {
 protected:
@@ -128,6 +147,38 @@ TEST_F(ServicosDemoFilho, EnviaOCTeLiberado)
     });
 }
 
+// The server window of company 2 (the demo's document-server company) on one of its manifests, ticked; look, leave.
+void naJanelaDoServidor(ui::testing::ScriptedSession& session, int id, const std::function<void(edoc::TF_eDoc&)>& look)
+{
+    frame::LimpaClausulaIn(16);
+    frame::InsereClausulaIn(16, id);
+    session.modal.once("TF_eDoc", [&](ui::Form& f) {
+        auto& w = static_cast<edoc::TF_eDoc&>(f);
+        edoctest::esperaStatusDaEntrada(w);
+        w.b_SelecionarTodosClick();
+        look(w);
+        w.B_SairClick();
+    });
+    edoc::criarGerenciadorEdoc(2)->gerenciarMDFe();
+}
+
+// The demo's manifests 622 (in processing) and 623 (authorised), which the stand-in holds from the database.
+TEST_F(ServicosDemoFilho, ResolveOManifestoEmProcessamentoEEnviaOEmailDoAutorizado)
+{
+    const QColor verde = ui::colorFromName(QStringLiteral("clGreen"));
+    naJanelaDoServidor(*session, 622, [&](edoc::TF_eDoc& w) {
+        ui::testing::click(w.btnResolve);
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("Autorizado o uso do MDF-e")).second, verde)
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+    });
+    naJanelaDoServidor(*session, 623, [&](edoc::TF_eDoc& w) {
+        session->dialogs.answer(ui::mrYes, QStringLiteral("Deseja reenviar o email da MDFe?"));
+        ui::testing::click(w.btnReenvia);
+        EXPECT_EQ(linha(*w.RichProgresso_, QStringLiteral("Email enviado com sucesso! MDFe: 623 !")).second, verde)
+            << w.RichProgresso_->lines().join(u'\n').toStdString();
+    });
+}
+
 TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWithTheProgram)
 {
     if (!qEnvironmentVariableIsEmpty(bancoDoFilho))
@@ -138,18 +189,11 @@ TEST(ServicosDemo, AReleasedDemoCteIsAuthorisedByTheStandInAndTheStandInsStopWit
     ASSERT_TRUE(pasta.isValid());
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(bancoDoFilho), banco);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("CTE_INSTALLATION_SETTINGS"));
-    // the one test of the program runs whatever shard this one is
-    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
-        env.remove(QString::fromLatin1(v));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(ambienteDoFilho(banco));
     p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
             QStringList{QStringLiteral("--pasta"), pasta.path()} + portasEfemeras(false) + portasDosDados(demo)
                 + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--gtest_filter=ServicosDemoFilho.*")});
+                              QStringLiteral("--gtest_filter=ServicosDemoFilho.EnviaOCTeLiberado")});
     ASSERT_TRUE(p.waitForFinished(180000));
     const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString erros = QString::fromLocal8Bit(p.readAllStandardError());
@@ -304,6 +348,56 @@ TEST(ServicosDemo, TheDemoIntegrationsLogInAsTheStandInsExpect)
             << c.servico << ": " << login.toStdString();
     }
     EXPECT_TRUE(instalacao.contains(QStringLiteral("[Trafegus]\r\nApplicationCode=101"))) << instalacao.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// servicos-demo given the demo database: its document server holds, from the start, the manifests the database
+// has sent it (company 2's 622 in processing, 623 authorised, 624 closed), so the server window resolves 622 and
+// mails 623 as against the real server; a restart on the same folder holds them again, once.
+TEST(ServicosDemo, TheDocumentServerHoldsTheManifestsTheDemoDatabaseSentIt)
+{
+    if (!qEnvironmentVariableIsEmpty(bancoDoFilho))
+        GTEST_SKIP();
+    const QString banco = edoctest::bancoDemo(QStringLiteral("servicos_demo_mdfe"));
+    db::Connection demo(QStringLiteral("dbname=") + banco);
+    const auto mdfe = [&demo](int id, const char* coluna) {
+        return demo.exec(QStringLiteral("SELECT %1 FROM talmo_fis.mdfe WHERE id_mdfe = %2").arg(QLatin1String(coluna)).arg(id))
+            .value(0, 0)
+            .toString();
+    };
+    ASSERT_EQ(mdfe(622, "situacao"), QStringLiteral("P"));
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QStringList portas = portasEfemeras(false) + portasDosDados(demo);
+    const auto rodar = [&](const QStringList& programa) {
+        QProcess p;
+        p.setProcessEnvironment(ambienteDoFilho(banco));
+        p.start(QStringLiteral(CTE_BINARY_DIR "/bin/servicos-demo"),
+                QStringList{QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--banco"), banco} + portas
+                    + QStringList{QStringLiteral("--")} + programa);
+        EXPECT_TRUE(p.waitForFinished(180000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    };
+
+    const QString saida = rodar({QCoreApplication::applicationFilePath(),
+                                 QStringLiteral("--gtest_filter=ServicosDemoFilho.ResolveOManifestoEmProcessamentoEEnviaOEmailDoAutorizado")});
+    EXPECT_TRUE(saida.contains(QStringLiteral("3 manifests of the database"))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("refused: "))) << saida.toStdString();
+    // resolved by the server: authorised with a protocol and its file
+    EXPECT_EQ(mdfe(622, "situacao"), QStringLiteral("A"));
+    EXPECT_FALSE(mdfe(622, "numero_protocolo").isEmpty());
+    EXPECT_TRUE(mdfe(622, "arquivo_mdfe").contains(mdfe(622, "chave_acesso")));
+    // the closed one untouched
+    EXPECT_EQ(mdfe(624, "situacao"), QStringLiteral("E"));
+
+    // restarted on the same folder: the same three, each once (a second copy of a key would fail the start)
+    const QString outra = rodar({QStringLiteral("/bin/true")});
+    EXPECT_TRUE(outra.contains(QStringLiteral("3 manifests of the database"))) << outra.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The local stand-ins the demo database's settings point at, for ./run:
-//   servicos-demo --pasta FOLDER [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [--porta-webhook 8094]
+//   servicos-demo --pasta FOLDER [--banco CONNINFO] [--tempo S] [--porta-servidor 18089] [--porta-smtp 18025] [--porta-webhook 8094]
 //                 [--porta-seguradora 8095] [--porta-monitoramento 8096] [--porta-viagem-soap 8099]
 //                 [--porta-safetrace 8093] [--porta-checkout 8102] [--porta-apisul 8104] [--respostas-apisul FILE]
 //                 [--correio FOLDER] [scripts] [-- PROGRAM ARGS]
@@ -13,7 +13,9 @@
 // demo's password, valid for a year), the import's trusted roots (confiaveis/, the CA of that A1), the folder
 // of the authorised files (xml/). The authority, the document server and the insurer keep what they took and
 // the numbers they gave in FOLDER/estado/ (autoridade.dat, servidor-documentos.dat, seguradora.dat), so a
-// restarted demo resolves earlier documents as before and numbers on. The mail server writes each message it takes to --correio's folder as
+// restarted demo resolves earlier documents as before and numbers on. With --banco (the demo database), the
+// document server also serves the companies that send through it (their accounts) and holds, from the start,
+// the manifests the database has sent it (in processing, authorised, cancelled, closed). The mail server writes each message it takes to --correio's folder as
 // mail-N.eml (default FOLDER/correio). With a PROGRAM, runs it with
 // CTE_INSTALLATION_SETTINGS naming FOLDER/installation.ini, and stops the stand-ins when it ends (its exit
 // status is this program's); SIGINT or SIGTERM ends the program first. Without one, runs until SIGINT or
@@ -24,6 +26,7 @@
 #include "tests/peers/fake_apisul_smp.h"
 #include "tests/peers/fake_checkout_service.h"
 #include "tests/peers/fake_document_server.h"
+#include "tests/peers/fake_document_server_mdfe.h"
 #include "tests/peers/fake_insurer.h"
 #include "tests/peers/fake_ravex_soap.h"
 #include "tests/peers/fake_safetrace_service.h"
@@ -34,6 +37,7 @@
 #include "tests/peers/runner/opcoes.h"
 #include "tests/peers/test_ca.h"
 #include "tests/sys/test_files.h"
+#include "platform/db/connection.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -135,6 +139,58 @@ int aguardar(pid_t filho)
     }
 }
 
+// What the document server holds of the demo database's companies that send through it (this stand-in's host
+// and port): each company's account (its CNPJ and the login its parameters give) and its A1 (the demo's, expiring
+// on validade), and their manifests sent and
+// not discarded, in processing, authorised, cancelled or closed, with the keys, protocols, dates and files the
+// database keeps. Manifests are not kept across restarts, so each start reads them again; a key it holds
+// already is left as it is. How many manifests were added.
+int semearDoBanco(peers::FakeDocumentServer& servidor, db::Connection& banco, const QDateTime& validade)
+{
+    const db::Result contas = banco.exec(
+        QStringLiteral("SELECT DISTINCT regexp_replace(e.cgc, '[^0-9]', '', 'g'), p.edoc_grupo, p.edoc_usuario, p.edoc_senha "
+                       "  FROM talmo_nfe.parametros p JOIN talmo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa "
+                       " WHERE p.mensageiro = 'M' AND p.edoc_host = $1 AND p.edoc_porta = $2"),
+        {servidor.host(), servidor.port()});
+    for (int i = 0; i < contas.rowCount(); ++i) {
+        const peers::ManagerAccount conta{contas.value(i, 0).toString(), contas.value(i, 1).toString(),
+                                          contas.value(i, 2).toString(), contas.value(i, 3).toString()};
+        if (conta.cookie() != servidor.account().cookie())
+            servidor.addAccount(conta);
+        servidor.setCertificateExpiry(validade, conta.cnpj);
+    }
+    const db::Result r = banco.exec(
+        QStringLiteral(
+            "SELECT m.chave_acesso, CASE m.situacao WHEN 'P' THEN 'ENVIADA' WHEN 'A' THEN 'AUTORIZADA' "
+            "       WHEN 'C' THEN 'CANCELADA' ELSE 'ENCERRADA' END, coalesce(m.numero_protocolo, ''), "
+            "       coalesce(to_char(m.data_autorizacao, 'DD/MM/YYYY HH24:MI:SS'), ''), "
+            "       coalesce(btrim(m.arquivo_mdfe), ''), coalesce(m.numero_protocolo_cancelamento, ''), "
+            "       coalesce(to_char(m.data_cancelamento, 'DD/MM/YYYY HH24:MI:SS'), ''), "
+            "       coalesce(btrim(m.xml_cancelamento), ''), "
+            "       coalesce(to_char(m.data_encerramento, 'DD/MM/YYYY HH24:MI:SS'), ''), "
+            "       coalesce(m.numero_protocolo_encerramento, '') "
+            "  FROM talmo_fis.mdfe m JOIN talmo_nfe.parametros p ON p.codigo_empresa = m.codigo_empresa "
+            " WHERE p.mensageiro = 'M' AND p.edoc_host = $1 AND p.edoc_porta = $2 "
+            "   AND m.situacao IN ('P', 'A', 'C', 'E') AND m.chave_acesso ~ '^[0-9]{44}$' "
+            " ORDER BY m.id_mdfe"),
+        {servidor.host(), servidor.port()});
+    static const char* const nomes[] = {"dtautorizacao", "xml", "nprotcanc", "dtcancelamento", "xmlcancdestinatario",
+                                        "dtencerramento", "nprotenc"};
+    int n = 0;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString chave = r.value(i, 0).toString();
+        if (servidor.mdfe().tem(chave))
+            continue;
+        std::vector<std::pair<QString, QString>> campos;
+        for (int c = 0; c < int(std::size(nomes)); ++c)
+            if (const QString v = r.value(i, 3 + c).toString(); !v.isEmpty())
+                campos.emplace_back(QLatin1String(nomes[c]), v);
+        servidor.mdfe().addManifesto(chave, r.value(i, 2).toString(), r.value(i, 1).toString(), campos);
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,7 +238,12 @@ int main(int argc, char** argv)
         QStringLiteral("SMP service's answers by truck plate, a tab between: aceita, aviso, semsucesso, recusa, "
                        "falha TEXT, parado, parado1 (the first send only), queda, malformada."),
         QStringLiteral("file"));
-    parser.addOptions({pasta, correio, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
+    const QCommandLineOption banco(
+        QStringLiteral("banco"),
+        QStringLiteral("The demo database (a libpq connection string or a name): the document server serves the "
+                       "companies that send through it and starts holding the manifests it would hold of them."),
+        QStringLiteral("conninfo"));
+    parser.addOptions({pasta, banco, correio, tempo, portaServidor, portaSmtp, portaWebhook, portaSeguradora, portaMonitoramento,
                        portaViagemSoap, portaSafeTrace, portaCheckout, portaApisul, respostasApisul});
     runner::adicionarAutoridade(parser);
     runner::adicionarServidor(parser);
@@ -258,6 +319,12 @@ int main(int argc, char** argv)
         }
         autoridade.keepStateIn(estado.filePath(QStringLiteral("autoridade.dat")));
         servidor.keepStateIn(estado.filePath(QStringLiteral("servidor-documentos.dat")));
+        int semeados = 0;
+        if (parser.isSet(banco)) {
+            const QString b = parser.value(banco);
+            db::Connection demo(b.contains(u'=') || b.contains(u':') ? b : QStringLiteral("dbname=") + b);
+            semeados = semearDoBanco(servidor, demo, peers::testClientCertificate().notAfter);
+        }
         seguradora.keepStateIn(estado.filePath(QStringLiteral("seguradora.dat")));
         for (const QString& erro : {runner::aplicarAutoridade(parser, autoridade), runner::aplicarSmtp(parser, smtp),
                                     runner::aplicarServidor(parser, servidor)})
@@ -287,7 +354,7 @@ int main(int argc, char** argv)
                                          + "\r\n[SafeTrace]\r\nLibrary=" + QByteArray(CTE_DLL_SAFETRACE) + "\r\n");
 
         std::printf("servicos-demo: tax authority %s (homologation)\n"
-                    "servicos-demo: document server %s (account %s/%s/%s)\n"
+                    "servicos-demo: document server %s (account %s/%s/%s; %d manifests of the database)\n"
                     "servicos-demo: mail server smtp://127.0.0.1:%d (login %s, messages in %s)\n"
                     "servicos-demo: webhook service %s (login %s)\n"
                     "servicos-demo: insurer %s (login %s)\n"
@@ -298,7 +365,7 @@ int main(int argc, char** argv)
                     "servicos-demo: SMP service %s%s (the demo's token)\n"
                     "export CTE_INSTALLATION_SETTINGS='%s'\n",
                     qPrintable(autoridade.baseUrl()), qPrintable(servidor.address()), cnpjServidor, grupoServidor,
-                    usuarioServidor, smtp.port(), usuarioSmtp, qPrintable(QDir(pastaCorreio).absolutePath()), qPrintable(webhook.address()), usuarioWebhook,
+                    usuarioServidor, semeados, smtp.port(), usuarioSmtp, qPrintable(QDir(pastaCorreio).absolutePath()), qPrintable(webhook.address()), usuarioWebhook,
                     qPrintable(seguradora.address()), usuarioSeguradora, qPrintable(monitoramento.address()),
                     usuarioPathFind, usuarioRavex, usuarioTrafegus, qPrintable(viagemSoap.address()), usuarioViagemSoap,
                     qPrintable(safeTrace.address()), usuarioSafeTrace, qPrintable(checkout.address()), clienteCheckout,
