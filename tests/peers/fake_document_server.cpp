@@ -1377,9 +1377,9 @@ QString FakeDocumentServer::State::printManager(const ManagerRequest& r)
     return QStringLiteral("Documento enviado ao PrintManager") + delimitador + chave;
 }
 
-QByteArray FakeDocumentServer::pdfDeUmaPagina(const QStringList& linhas)
+QByteArray FakeDocumentServer::pdfDeUmaPagina(const QStringList& linhas, int largura, int altura)
 {
-    QByteArray texto = "BT /F1 10 Tf 12 TL 12 380 Td";
+    QByteArray texto = "BT /F1 10 Tf 12 TL 12 " + QByteArray::number(altura - 20) + " Td";
     for (const QString& linha : linhas) {
         QByteArray l = linha.toLatin1();
         l.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
@@ -1389,7 +1389,7 @@ QByteArray FakeDocumentServer::pdfDeUmaPagina(const QStringList& linhas)
     const QList<QByteArray> objetos{
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 226 400] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(largura) + " " + QByteArray::number(altura) + "] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< /Length " + QByteArray::number(texto.size()) + " >>\nstream\n" + texto + "\nendstream",
     };

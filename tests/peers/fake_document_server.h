@@ -244,7 +244,7 @@ public:
     };
     std::vector<Impressao> impressoes() const;
     // A one-page PDF whose page shows the lines (Latin-1), for the files the prints serve.
-    static QByteArray pdfDeUmaPagina(const QStringList& linhas);
+    static QByteArray pdfDeUmaPagina(const QStringList& linhas, int largura = 226, int altura = 400);
 
     // Modes and status ("modo", "status" of every kind): the mode word in force (the kind's first word
     // until set), the environment of the status text (2 homologation), the certificate's expiry (none:

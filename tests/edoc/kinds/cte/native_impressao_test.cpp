@@ -1,6 +1,7 @@
 // "Imprime" and "Preview" of CTe not yet authorised in the native manager, over the demo: which print as a
 // DACTE by their emission form, and the conference copies (or the receipt of a CTe issued by hand) the preview
 // shows for the others.
+#include "edoc/api/install_windows.h"
 #include "edoc/native/tf_edoc_nativo.h"
 #include "frame/print/tf_preview.h"
 #include "platform/ui/button.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         abrirBanco(QStringLiteral("cte_impressao"));
+        edoc::installWindows(); // whatever ran before it
         abrirSessao();
         session->modal.on("TF_Preview", [this](ui::Form& f) {
             previas.push_back(static_cast<frame::TF_Preview&>(f).document());
