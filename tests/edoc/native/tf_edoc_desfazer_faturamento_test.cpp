@@ -12,10 +12,12 @@
 #include "tests/edoc/native/native_manager_fixture.h"
 #include "tests/edoc/server/servidor_fixture.h"
 #include <QLocale>
+#include <optional>
 #include <vector>
 
 namespace desfazertest {
 
+using edoc::TF_eDoc_Base;
 using edoc::TF_eDoc_Nativo;
 
 struct Post {
@@ -137,11 +139,12 @@ protected:
                                                 " ORDER BY sequencial_pedido) FROM pkg_nota_saida.chamada_desfazer_faturamento"));
     }
     // The window on the shipments in list 14: prepare it, click "Desfazer Faturamento", look, close.
-    void desfazer(std::initializer_list<int> romaneios, const std::function<void(TF_eDoc_Nativo&)>& antes = {},
-                  const std::function<void(TF_eDoc_Nativo&)>& depois = {})
+    // The undo by its button, on the native window or, when servidor_, on the document server's.
+    void desfazer(std::initializer_list<int> romaneios, const std::function<void(TF_eDoc_Base&)>& antes = {},
+                  const std::function<void(TF_eDoc_Base&)>& depois = {})
     {
         lista(14, romaneios);
-        whileShown([&](TF_eDoc_Nativo& w) {
+        const auto olha = [&](TF_eDoc_Base& w) {
             const auto anterior = w.Q_Romaneio->afterOpen;
             w.Q_Romaneio->afterOpen = [this, anterior](db::Dataset& d) {
                 ++aberturas;
@@ -154,25 +157,19 @@ protected:
             ui::testing::click(w.btnDesfazer);
             if (depois)
                 depois(w);
-        });
-        manager()->gerenciarRomaneio();
-        limpaListas();
-    }
-    // The same on the document server's window.
-    void desfazerNoServidor(std::initializer_list<int> romaneios)
-    {
-        lista(14, romaneios);
-        session->modal.once("TF_eDoc", [](ui::Form& f) {
-            auto& w = static_cast<edoc::TF_eDoc&>(f);
-            edoctest::esperaStatusDaEntrada(w);
-            ui::testing::click(w.btnDesfazer);
-            w.B_SairClick();
-        });
+        };
+        std::optional<edoctest::EstradaDoServidor> estrada;
+        if (servidor_) {
+            estrada.emplace();
+            edoctest::naProximaJanelaServidor(*session, [&](edoc::TF_eDoc& w) { olha(w); });
+        } else {
+            whileShown([&](TF_eDoc_Nativo& w) { olha(w); });
+        }
         manager()->gerenciarRomaneio();
         limpaListas();
     }
     // Unticks the grid rows of these notes.
-    static void desmarca(TF_eDoc_Nativo& w, std::initializer_list<int> notas)
+    static void desmarca(TF_eDoc_Base& w, std::initializer_list<int> notas)
     {
         for (int r = 0; r < w.DBTVRomaneio->rowCount(); ++r)
             for (int n : notas)
@@ -186,7 +183,11 @@ protected:
     QString resposta = QStringLiteral("OK");
     int aberturas = 0;
     QLocale localAnterior;
+    bool servidor_ = false;
 };
+
+class DesfazerJanelasTest : public edoctest::NasDuasJanelas<DesfazerFaturamentoTest> {};
+INSTANTIATE_TEST_SUITE_P(Janelas, DesfazerJanelasTest, ::testing::Values(false, true), edoctest::nomeDaJanela);
 
 const QString kConfirma = QStringLiteral("Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?");
 const QString kConcluido = QStringLiteral("Processamento Concluído!");
@@ -221,7 +222,7 @@ TEST_F(DesfazerFaturamentoTest, AnInvoiceNotInTypingRefusesTheWholeUndo)
     tests::execSql(QStringLiteral("UPDATE talmo_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 97601"));
     session->dialogs.answer(ui::mrOk, QStringLiteral("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!"));
     // the authorised note is not ticked by default: tick it as the user would
-    desfazer({97600}, [](TF_eDoc_Nativo& w) { desmarca(w, {97601}); });
+    desfazer({97600}, [](TF_eDoc_Base& w) { desmarca(w, {97601}); });
     EXPECT_EQ(chamadas(), QString());
     EXPECT_EQ(mensagens().size(), 1);
 }
@@ -252,7 +253,7 @@ TEST_F(DesfazerFaturamentoTest, RedeliveryOrdersLeftOutAreAskedAbout)
             session->dialogs.answer(c.resposta, kReentrega);
         if (!c.pergunta || c.resposta == ui::mrYes)
             session->dialogs.answer(ui::mrOk, kConcluido);
-        desfazer({97610}, [&](TF_eDoc_Nativo& w) {
+        desfazer({97610}, [&](TF_eDoc_Base& w) {
             for (int n : c.desmarcar)
                 desmarca(w, {n});
         });
@@ -293,7 +294,7 @@ TEST_F(DesfazerFaturamentoTest, AClosedRemittanceWithReferencedSaleNotesRefusesI
             session->dialogs.answer(ui::mrOk, kRemessaFechada);
         else
             session->dialogs.answer(ui::mrOk, kConcluido);
-        desfazer({97620}, {}, [&](TF_eDoc_Nativo& w) {
+        desfazer({97620}, {}, [&](TF_eDoc_Base& w) {
             EXPECT_TRUE(w.btnEnvia->isEnabled());
         });
         EXPECT_EQ(chamadas(), c.aviso ? QString() : QStringLiteral("97620/97620,97620/97621"));
@@ -314,11 +315,9 @@ TEST_F(DesfazerFaturamentoTest, AClosedRemittanceDoesNotStopTheUndoOnTheServerWi
     desfazer({97620});
     EXPECT_EQ(chamadas(), QString());
     session->dialogs.clear();
-    {
-        edoctest::EstradaDoServidor servidor;
-        session->dialogs.answer(ui::mrYes, kConfirma).answer(ui::mrOk, kConcluido);
-        desfazerNoServidor({97620});
-    }
+    servidor_ = true;
+    session->dialogs.answer(ui::mrYes, kConfirma).answer(ui::mrOk, kConcluido);
+    desfazer({97620});
     EXPECT_EQ(chamadas(), QStringLiteral("97620/97620,97620/97621"));
     EXPECT_FALSE(mensagens().contains(kRemessaFechada));
 }
@@ -337,7 +336,7 @@ TEST_F(DesfazerFaturamentoTest, TheReclassificationIsPostedOncePerShipmentAfterI
     EXPECT_EQ(chamadasNoPost, QStringList{QStringLiteral("0")});
 }
 
-TEST_F(DesfazerFaturamentoTest, NoPostWithoutReclassifiedItemsOrWithoutTheResource)
+TEST_P(DesfazerJanelasTest, NoPostWithoutReclassifiedItemsOrWithoutTheResource)
 {
     struct Caso {
         const char* nome;
@@ -370,7 +369,7 @@ TEST_F(DesfazerFaturamentoTest, NoPostWithoutReclassifiedItemsOrWithoutTheResour
     }
 }
 
-TEST_F(DesfazerFaturamentoTest, AWebhookFailureRollsBackItsInvoiceKeepsTheEarlierAndLeavesTheLater)
+TEST_P(DesfazerJanelasTest, AWebhookFailureRollsBackItsInvoiceKeepsTheEarlierAndLeavesTheLater)
 {
     recursoWebhook();
     fatura(97650, 97650, 97650);  // no reclassification: undone and committed
@@ -381,7 +380,7 @@ TEST_F(DesfazerFaturamentoTest, AWebhookFailureRollsBackItsInvoiceKeepsTheEarlie
     session->errorsExpected = true;
     session->dialogs.answer(ui::mrYes, kConfirma);
     bool botoes = false;
-    desfazer({97650, 97651, 97652}, {}, [&](TF_eDoc_Nativo& w) {
+    desfazer({97650, 97651, 97652}, {}, [&](TF_eDoc_Base& w) {
         botoes = w.btnEnvia->isEnabled() && w.btnCancela->isEnabled() && w.btnComprovante->isEnabled();
     });
     EXPECT_EQ(chamadas(), QStringLiteral("97650/97650"));

@@ -8,7 +8,7 @@
 #include "platform/ui/color_names.h"
 #include "platform/ui/form.h"
 #include "platform/ui/rich_log.h"
-#include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/edoc/server/servidor_fixture.h"
 #include "tests/peers/fake_safetrace_service.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -133,13 +133,20 @@ protected:
                            .arg(situacao ? QStringLiteral("'%1'").arg(QLatin1String(situacao)) : QStringLiteral("NULL")));
         frame::InsereClausulaIn(1, id);
     }
-    void naJanela(std::function<void(TF_eDoc_Nativo&)> look)
+    // On the native window, or on the document server's when servidor_ (the same base routines).
+    void naJanela(std::function<void(edoc::TF_eDoc_Base&)> look)
     {
-        whileShown(std::move(look));
+        if (!servidor_) {
+            whileShown([look](TF_eDoc_Nativo& w) { look(w); });
+            manager()->gerenciarCTe();
+            return;
+        }
+        edoctest::EstradaDoServidor estrada;
+        edoctest::naProximaJanelaServidor(*session, [look](edoc::TF_eDoc& w) { look(w); });
         manager()->gerenciarCTe();
     }
     // The log's lines, each after its colour's initial (p, v, r) and "*" when bold.
-    static QStringList log(TF_eDoc_Nativo& w)
+    static QStringList log(edoc::TF_eDoc_Base& w)
     {
         QStringList out;
         const QStringList l = w.RichProgresso_->lines();
@@ -152,9 +159,13 @@ protected:
     }
 
     QStringList chamadas;
+    bool servidor_ = false;
 };
 
-TEST_F(IntegracoesTest, TheXmlTripGoesForPendingShipmentsOnlyAndEachFailureIsItsOwnLine)
+class IntegracoesJanelasTest : public edoctest::NasDuasJanelas<IntegracoesTest> {};
+INSTANTIATE_TEST_SUITE_P(Janelas, IntegracoesJanelasTest, ::testing::Values(false, true), edoctest::nomeDaJanela);
+
+TEST_P(IntegracoesJanelasTest, TheXmlTripGoesForPendingShipmentsOnlyAndEachFailureIsItsOwnLine)
 {
     romaneio(97501, "P");
     notaDoRomaneio(97501, 97501, "I");
@@ -172,7 +183,7 @@ TEST_F(IntegracoesTest, TheXmlTripGoesForPendingShipmentsOnlyAndEachFailureIsIts
     romaneio(97507, "P", 97001, 0, 97501); // a transshipment: its master's number
     notaDoRomaneio(97507, 97507, "I");
     QStringList linhas;
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.RichProgresso_->clear();
         w.enviarXMLViagemMonitoramento();
         linhas = log(w);
@@ -187,7 +198,7 @@ TEST_F(IntegracoesTest, TheXmlTripGoesForPendingShipmentsOnlyAndEachFailureIsIts
     EXPECT_EQ(linhas.count(QStringLiteral("p  ")), 4) << linhas.join('\n').toStdString();
 }
 
-TEST_F(IntegracoesTest, TheCancellationCancelsSentTripsWithoutAnIssuedNote)
+TEST_P(IntegracoesJanelasTest, TheCancellationCancelsSentTripsWithoutAnIssuedNote)
 {
     romaneio(97511, "A", 97001, 4411);
     notaDoRomaneio(97511, 97511, "C");
@@ -199,7 +210,7 @@ TEST_F(IntegracoesTest, TheCancellationCancelsSentTripsWithoutAnIssuedNote)
     romaneio(97514, "P", 97001, 4414); // never sent
     notaDoRomaneio(97514, 97514, "C");
     QStringList linhas;
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.RichProgresso_->clear();
         w.cancelarIntegracaoViagem();
         linhas = log(w);
@@ -214,7 +225,7 @@ TEST_F(IntegracoesTest, TheCancellationCancelsSentTripsWithoutAnIssuedNote)
 
 // Trip monitoring through the window, one per shipment of list 14: "P" and 0 are pending; a progress that is no
 // number ("X") is not, and the pass goes on past it.
-TEST_F(IntegracoesTest, TheTripMonitoringWindowSendsEachPendingShipment)
+TEST_P(IntegracoesJanelasTest, TheTripMonitoringWindowSendsEachPendingShipment)
 {
     tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET utiliza_monitoramento_viagem = 1, layout_integracao = 'T'"
                                   " WHERE codigo_empresa = 901"));
@@ -227,7 +238,7 @@ TEST_F(IntegracoesTest, TheTripMonitoringWindowSendsEachPendingShipment)
     for (int r : {97601, 97602, 97603, 97604, 97605})
         frame::InsereClausulaIn(14, r);
     QStringList linhas;
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.RichProgresso_->clear();
         w.enviarIntegracaoViagem();
         linhas = log(w);
@@ -243,7 +254,7 @@ TEST_F(IntegracoesTest, TheTripMonitoringWindowSendsEachPendingShipment)
         EXPECT_TRUE(linhas.contains(l)) << l.toStdString() << "\n" << linhas.join('\n').toStdString();
 }
 
-TEST_F(IntegracoesTest, TheTraceabilityExportSaysWhichShipmentFailedAndGoesOn)
+TEST_P(IntegracoesJanelasTest, TheTraceabilityExportSaysWhichShipmentFailedAndGoesOn)
 {
     romaneio(97701, "P");
     notaDoRomaneio(97701, 97701, "I");
@@ -252,7 +263,7 @@ TEST_F(IntegracoesTest, TheTraceabilityExportSaysWhichShipmentFailedAndGoesOn)
     romaneio(97703, "P");
     notaDoRomaneio(97703, 97703, "G"); // not issued
     QStringList linhas;
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.RichProgresso_->clear();
         w.enviarXMLSafeTrace();
         linhas = log(w);
@@ -298,11 +309,11 @@ TEST_F(IntegracoesTest, TheMonitoringButtonOnTheNotesTabTakesTheTabsNote)
     EXPECT_EQ(session->dialogs.pending(), 0);
 }
 
-TEST_F(IntegracoesTest, TheMonitoringButtonAsksOnlyWhileEnabledAndAnEmptySlotIsTheShipmentsFailure)
+TEST_P(IntegracoesJanelasTest, TheMonitoringButtonAsksOnlyWhileEnabledAndAnEmptySlotIsTheShipmentsFailure)
 {
     romaneio(97801, "P");
     notaDoRomaneio(97801, 97801, "I");
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.BtnMonitoramento->setEnabled(false);
         w.BtnMonitoramentoClick();
         EXPECT_TRUE(chamadas.isEmpty());
@@ -325,7 +336,7 @@ TEST_F(IntegracoesTest, TheMonitoringButtonAsksOnlyWhileEnabledAndAnEmptySlotIsT
 
 TEST_F(IntegracoesTest, TheProgressWriterIsBoldUnlessBlack)
 {
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.RichProgresso_->clear();
         frame::exibirLogProgresso(w.RichProgresso_, QStringLiteral("passo"), kPreto);
         frame::exibirLogProgresso(w.RichProgresso_, QStringLiteral("erro"), kVermelho);
@@ -400,7 +411,7 @@ TEST_F(IntegracoesTest, TheTraceabilityExportThroughTheLibraryAndTheFakeService)
     notaDoRomaneio(97801, 4701, "I");
     notaDoRomaneio(97802, 4702, "I");
     QStringList linhas;
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](edoc::TF_eDoc_Base& w) {
         w.RichProgresso_->clear();
         w.enviarXMLSafeTrace();
         linhas = log(w);

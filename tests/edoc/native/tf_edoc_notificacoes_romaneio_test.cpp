@@ -156,12 +156,9 @@ protected:
     {
         QStringList linhas;
         lista(14, {97960});
-        session->modal.once("TF_eDoc", [&](ui::Form& f) {
-            auto& w = static_cast<edoc::TF_eDoc&>(f);
-            edoctest::esperaStatusDaEntrada(w);
+        edoctest::naProximaJanelaServidor(*session, [&](edoc::TF_eDoc& w) {
             look(w);
             linhas = w.RichProgresso_->lines();
-            w.B_SairClick();
         });
         manager()->gerenciarRomaneio();
         return linhas;
@@ -393,7 +390,7 @@ TEST_F(ExpedicaoTest, EachKindWritesItsFileAndQueuesItPerFaAddress)
     }
 }
 
-// Refusals: each red line, and no notification.
+// Refusals: each red line, and no notification, on both windows.
 TEST_F(ExpedicaoTest, RefusalsWriteTheirLineAndQueueNothing)
 {
     struct Recusa {
@@ -446,10 +443,12 @@ TEST_F(ExpedicaoTest, RefusalsWriteTheirLineAndQueueNothing)
         {"lower-case kind", [] { layout(QStringLiteral("p")); }, QString()},
         {"unknown kind", [] { layout(QStringLiteral("X")); }, QString()},
     };
+    for (const bool servidor : {false, true})
     for (const Recusa& r : recusas) {
         SCOPED_TRACE(r.nome);
+        SCOPED_TRACE(servidor ? "servidor" : "nativa");
         r.preparar();
-        const QStringList linhas = expedir();
+        const QStringList linhas = expedir(servidor);
         if (r.linha.isEmpty())
             EXPECT_FALSE(linhas.join(QString()).contains(QStringLiteral("finalizado"))) << linhas.join(QLatin1Char('\n')).toStdString();
         else
@@ -513,7 +512,7 @@ TEST_F(NotificacoesRomaneioTest, MissingTemplateOrAddressSkipsTheNotification)
     EXPECT_TRUE(fila().empty());
 }
 
-// Fixed texts, cut values and a column name with a double quote and accents, by kind.
+// Fixed texts, cut values and a column name with a double quote and accents, by kind, on both windows.
 TEST_F(ExpedicaoTest, FixedTextsCutValuesAndQuotedNames)
 {
     tests::execSql(QStringLiteral(
@@ -529,8 +528,10 @@ TEST_F(ExpedicaoTest, FixedTextsCutValuesAndQuotedNames)
         {"P", "CARNE;BOVI;A B\r\nCOSTELA;A B\r\n"},
         {"E", "Descrição;Texto Fixo; \"Ação\"\r\nCARNE;BOVI;A;B\r\nCOSTELA;A;B\r\n"},
     };
+    for (const bool servidor : {false, true})
     for (const Linha& c : casos) {
         SCOPED_TRACE(c.tipo);
+        SCOPED_TRACE(servidor ? "servidor" : "nativa");
         tests::execSql(QStringLiteral(
                            "DELETE FROM talmo_ven.layout_arquivo_exp_rec WHERE id_layout_arquivo_exp_rec = 97960;"
                            "INSERT INTO talmo_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, formato) VALUES (97960, '%1');"
@@ -538,7 +539,7 @@ TEST_F(ExpedicaoTest, FixedTextsCutValuesAndQuotedNames)
                            " campo, formato, ordem) VALUES (97960, 97960, 'DESCRICAO_MATERIAL', 'XXXXXXXXXX', 1),"
                            " (97961, 97960, 'LOTE', 'A;B', 2)")
                            .arg(QString::fromLatin1(c.tipo)));
-        const QStringList linhas = expedir();
+        const QStringList linhas = expedir(servidor);
         const auto n = fila();
         ASSERT_EQ(n.size(), 2u) << linhas.join(QLatin1Char('\n')).toStdString();
         const QString nome = QStringLiteral("EXPEDICAO_NF97960") + (c.tipo[0] == 'E' ? QStringLiteral(".csv") : QStringLiteral(".txt"));

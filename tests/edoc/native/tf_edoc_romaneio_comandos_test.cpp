@@ -5,14 +5,16 @@
 #include "platform/ui/button.h"
 #include "platform/ui/testing/cut_texts.h"
 #include "platform/ui/speed_button.h"
-#include "tests/edoc/native/native_manager_fixture.h"
+#include "tests/edoc/server/servidor_fixture.h"
 #include "frame/routines/file_routines.h"
 #include "platform/sys/sheet_table.h"
 #include "tests/sys/test_files.h"
 #include <QTemporaryDir>
+#include <optional>
 
 namespace romaneiocomandostest {
 
+using edoc::TF_eDoc_Base;
 using edoc::TF_eDoc_Nativo;
 
 const QString kSemTermo = QStringLiteral("É necessário parametrizar o documento referente ao Termo de Compromisso nos "
@@ -86,28 +88,39 @@ protected:
         edoc::installWindows();
         NativeManagerTest::TearDown();
     }
-    // The window on the four shipments' notes; note 97953 unticked.
-    void naJanela(const std::function<void(TF_eDoc_Nativo&)>& look)
+    // The window on the four shipments' notes; note 97953 unticked. On the document server's when servidor_.
+    void naJanela(const std::function<void(TF_eDoc_Base&)>& look)
     {
         lista(14, {97950, 97952, 97953});
-        whileShown([look](TF_eDoc_Nativo& w) {
+        const auto olha = [look](TF_eDoc_Base& w) {
             for (int r = 0; r < w.DBTVRomaneio->rowCount(); ++r)
                 if (w.DBTVRomaneio->rowValue(r, QStringLiteral("ID_NOTA_FISCAL")).toInt() == 97953)
                     w.DBTVRomaneio->toggleCheck(r, w.DBTVRomaneio->columnByField(QStringLiteral("SEL")));
             look(w);
-        });
+        };
+        std::optional<edoctest::EstradaDoServidor> estrada;
+        if (servidor_) {
+            estrada.emplace();
+            edoctest::naProximaJanelaServidor(*session, [olha](edoc::TF_eDoc& w) { olha(w); });
+        } else {
+            whileShown([olha](TF_eDoc_Nativo& w) { olha(w); });
+        }
         manager()->gerenciarRomaneio();
     }
 
     std::vector<Impressao> impressoes;
     int criadas = 0;
     int liberadas = 0;
+    bool servidor_ = false;
 };
 
-TEST_F(RomaneioComandosTest, TheTermGoesOutForTheTickedNotesShipmentsOncePerShipment)
+class RomaneioJanelasTest : public edoctest::NasDuasJanelas<RomaneioComandosTest> {};
+INSTANTIATE_TEST_SUITE_P(Janelas, RomaneioJanelasTest, ::testing::Values(false, true), edoctest::nomeDaJanela);
+
+TEST_P(RomaneioJanelasTest, TheTermGoesOutForTheTickedNotesShipmentsOncePerShipment)
 {
     tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET id_documento_termo_compromisso = 97950 WHERE codigo_empresa = 901"));
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](TF_eDoc_Base& w) {
         ASSERT_TRUE(w.btnTermoCompromisso->isVisibleTo(&w));
         // the shipment tab's buttons show their captions whole
         EXPECT_EQ(ui::testing::cutTexts(&w), QStringList()) << ui::testing::cutTexts(&w).join(u'|').toStdString();
@@ -124,7 +137,7 @@ TEST_F(RomaneioComandosTest, TheTermGoesOutForTheTickedNotesShipmentsOncePerShip
 // Without a template: the warning, nothing printed; with every note unticked nothing either, and no window made.
 TEST_F(RomaneioComandosTest, WithoutATemplateOrATickedNoteNothingIsPrinted)
 {
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](TF_eDoc_Base& w) {
         session->dialogs.answer(ui::mrOk, kSemTermo);
         ui::testing::click(w.btnTermoCompromisso);
         EXPECT_EQ(session->dialogs.pending(), 0);
@@ -132,11 +145,11 @@ TEST_F(RomaneioComandosTest, WithoutATemplateOrATickedNoteNothingIsPrinted)
 
         // the parameters read again: the term's click opens them for the window's company when closed
         tests::execSql(QStringLiteral("UPDATE talmo_ven.parametros SET id_documento_termo_compromisso = 97950 WHERE codigo_empresa = 901"));
-        w.Q_ParametrosVendas().close();
+        w.Q_ParametrosVendas_->close();
         w.b_DesmarcarTodosClick();
         ui::testing::click(w.btnTermoCompromisso);
         EXPECT_EQ(criadas, 0);
-        EXPECT_TRUE(w.Q_ParametrosVendas().active());
+        EXPECT_TRUE(w.Q_ParametrosVendas_->active());
     });
     EXPECT_TRUE(impressoes.empty());
 }
@@ -148,7 +161,7 @@ TEST_F(RomaneioComandosTest, TheShipmentGridIsExportedOnlyWhenItHasRows)
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("romaneios.xlsx"));
     QStringList linhas;
-    naJanela([&](TF_eDoc_Nativo& w) {
+    naJanela([&](TF_eDoc_Base& w) {
         ASSERT_TRUE(w.btnExportaRomaneioExcel->isVisibleTo(&w));
         session->dialogs.answerSaveFile(arquivo).answer(ui::mrOk, QStringLiteral("Exportação do grid concluída."));
         ui::testing::click(w.btnExportaRomaneioExcel);

@@ -61,6 +61,30 @@ public:
     peers::FakeDocumentServer fake;
 };
 
+// The next server window's look: after its entry status, then closed.
+inline void naProximaJanelaServidor(ui::testing::ScriptedSession& session, std::function<void(TF_eDoc&)> look)
+{
+    session.modal.once("TF_eDoc", [look = std::move(look)](ui::Form& f) {
+        auto& w = static_cast<TF_eDoc&>(f);
+        esperaStatusDaEntrada(w);
+        look(w);
+        w.B_SairClick();
+    });
+}
+
+// A suite's cases on both windows: the parameter false the native window, true the document server's (the suite
+// reads servidor_).
+template <class Suite>
+class NasDuasJanelas : public Suite, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        Suite::SetUp();
+        this->servidor_ = this->GetParam();
+    }
+};
+inline std::string nomeDaJanela(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Servidor" : "Nativa"; }
+
 class ServerManagerTest : public NativeManagerTest {
 protected:
     static void SetUpTestSuite()

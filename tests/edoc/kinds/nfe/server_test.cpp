@@ -671,4 +671,92 @@ TEST_F(NFeServidorTest, AfterASendTheTripMonitoringRunsForLayoutTOrA)
     frame::LimpaClausulaIn(14);
 }
 
+// Supplier Pay around this window's send on the shipment tab: a failing pre-authorisation stops the send before any
+// post; a failing invoicing puts that note back in processing and the next note is invoiced.
+TEST_F(NFeServidorTest, SupplierPayAroundTheSendOnTheShipmentTab)
+{
+    const QString cartao = value(QStringLiteral("SELECT format('status = %L, valor = %L, vigencia_autorizacao = %L', status, valor,"
+                                                " vigencia_autorizacao) FROM talmo_ven.historico_transacao_cartao"
+                                                " WHERE sequencial_pedido = 2001 LIMIT 1"));
+    exec(QStringLiteral("DELETE FROM pkg_supplier_pay.chamada;"
+                        "UPDATE talmo_fin.cliente SET forma_analise_credito = 2 WHERE id_entidade = 2;"
+                        "DELETE FROM talmo_fin.tipo_analise_credito;"
+                        "INSERT INTO talmo_fin.tipo_analise_credito VALUES (2, 'SUPPLIER PAY', 0);"
+                        "UPDATE talmo_ven.historico_transacao_cartao SET status = 7, valor = 15250.00,"
+                        " vigencia_autorizacao = localtimestamp(0) + interval '5 days' WHERE sequencial_pedido = 2001;"
+                        "CREATE OR REPLACE PROCEDURE pkg_supplier_pay.revalidarpreautorizacao(p_id_nota_fiscal numeric)"
+                        " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Pré-autorização do cliente vencida'; END $$"));
+    const auto enviaRomaneio = [this](const QList<int>& ids) {
+        naJanela(ids, [](edoc::TF_eDoc& w) {
+            w.TabSheetRomaneio_->setTabVisible(true);
+            w.orquestrarEnvioNFe(*w.Q_NFeSelecionada_);
+            w.TabSheetRomaneio_->setTabVisible(false);
+        });
+    };
+    const int parada = copia(180);
+    enviaRomaneio({parada});
+    EXPECT_EQ(linhaDoLog(QStringLiteral("Pré-autorização do cliente vencida")).second, vermelho) << todas();
+    EXPECT_TRUE(posts("envia").isEmpty());
+    EXPECT_EQ(nota(parada, "situacao"), QStringLiteral("D"));
+
+    exec(QString::fromUtf8(tests::readFile(QStringLiteral(CTE_SOURCE_DIR "/database/packages/523_pkg_supplier_pay.sql"))));
+    const int recusada = copia(181);
+    const int seguinte = copia(182);
+    exec(QStringLiteral("DELETE FROM pkg_supplier_pay.chamada;"
+                        "CREATE OR REPLACE PROCEDURE pkg_supplier_pay.enviarfaturamento(p_id_nota_fiscal numeric)"
+                        " LANGUAGE plpgsql AS $$ BEGIN IF p_id_nota_fiscal = %1 THEN RAISE EXCEPTION 'Faturamento recusado'; END IF;"
+                        " INSERT INTO pkg_supplier_pay.chamada (procedimento, id_nota_fiscal) VALUES ('enviarfaturamento',"
+                        " p_id_nota_fiscal); END $$")
+             .arg(recusada));
+    fake->clearRequests();
+    enviaRomaneio({recusada, seguinte});
+    EXPECT_EQ(posts("envia").size(), 1) << todas();
+    EXPECT_EQ(linhaDoLog(QStringLiteral("Faturamento recusado")).second, vermelho) << todas();
+    EXPECT_EQ(nota(recusada, "situacao"), QStringLiteral("P")) << todas();
+    EXPECT_EQ(nota(seguinte, "situacao"), QStringLiteral("A")) << todas();
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(procedimento || ' ' || id_nota_fiscal, ',') FROM pkg_supplier_pay.chamada"
+                                   " WHERE procedimento = 'enviarfaturamento'")),
+              QStringLiteral("enviarfaturamento %1").arg(seguinte));
+
+    exec(QStringLiteral("UPDATE talmo_fin.cliente SET forma_analise_credito = NULL WHERE id_entidade = 2;"
+                        "DELETE FROM talmo_fin.tipo_analise_credito; DELETE FROM pkg_supplier_pay.chamada"));
+    if (!cartao.isEmpty())
+        exec(QStringLiteral("UPDATE talmo_ven.historico_transacao_cartao SET %1 WHERE sequencial_pedido = 2001").arg(cartao));
+    exec(QString::fromUtf8(tests::readFile(QStringLiteral(CTE_SOURCE_DIR "/database/packages/523_pkg_supplier_pay.sql"))));
+}
+
+// The individual emitter's series on this window's send: 919 and 970 refused before any post, 920 and 969 sent; a
+// company emitter's series never checked.
+TEST_F(NFeServidorTest, AnIndividualEmitterSendsOnlySeries920To969)
+{
+    const QString tipo = value(QStringLiteral("SELECT coalesce(tipo_pessoa, '') FROM talmo_fis.empresa WHERE codigo_empresa = 1"));
+    const struct {
+        const char* tipo;
+        int serie;
+        bool enviada;
+    } casos[] = {{"F", 919, false}, {"F", 920, true}, {"F", 969, true}, {"F", 970, false}, {"J", 919, true}, {"J", 970, true}};
+    int n = 190;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.tipo)).arg(c.serie).toStdString());
+        const int id = copia(n++);
+        exec(QStringLiteral("UPDATE talmo_fis.empresa SET tipo_pessoa = '%1' WHERE codigo_empresa = 1;"
+                            "UPDATE talmo_nfe.nota_fiscal SET serie = '%2' WHERE id_nota_fiscal = %3")
+                 .arg(QLatin1String(c.tipo))
+                 .arg(c.serie)
+                 .arg(id));
+        fake->clearRequests();
+        envia({id});
+        const QString recusa = QStringLiteral("Atenção! Série %1 não permitida para emitente Pessoa Física. Para este tipo de "
+                                              "emitente utilize série entre 920 e 969")
+                                   .arg(c.serie);
+        EXPECT_EQ(posts("envia").size(), c.enviada ? 1 : 0) << todas();
+        EXPECT_EQ(nota(id, "situacao"), c.enviada ? QStringLiteral("A") : QStringLiteral("D")) << todas();
+        if (c.enviada)
+            EXPECT_TRUE(linhaDoLog(recusa).first.isEmpty()) << todas();
+        else
+            EXPECT_EQ(linhaDoLog(recusa).second, vermelho) << todas();
+    }
+    exec(QStringLiteral("UPDATE talmo_fis.empresa SET tipo_pessoa = NULLIF('%1', '') WHERE codigo_empresa = 1").arg(tipo));
+}
+
 } // namespace nfe_servidor_test
