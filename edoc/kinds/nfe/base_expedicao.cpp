@@ -317,6 +317,9 @@ QString TF_eDoc_Base::formatarColunaExpedicao(db::Query& dados, int coluna, doub
     } else {
         r = campo.asString().replace(QLatin1Char(','), QLatin1Char('.'));
     }
+    // "T": the first column as it is, without the date step
+    if (virgula && coluna == 0)
+        return r;
     return passoData(r, F, !virgula && !textoFixo);
 }
 

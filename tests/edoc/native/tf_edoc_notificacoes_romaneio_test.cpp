@@ -549,6 +549,77 @@ TEST_F(ExpedicaoTest, FixedTextsCutValuesAndQuotedNames)
     tests::execSql(QStringLiteral("UPDATE talmo_ven.exp_expedicao_campos SET descricao = 'Lote' WHERE campo = 'LOTE'"));
 }
 
+// The plain-text writer's edge cases, one layout per case, on both windows: fields as (campo, formato) in order,
+// the two readings' values, the file.
+TEST_F(ExpedicaoTest, PlainTextEdgeCasesOnBothWindows)
+{
+    tests::execSql(QStringLiteral("INSERT INTO talmo_ven.exp_expedicao_campos (campo, descricao) VALUES ('LOTE', 'Texto Fixo')"
+                                  " ON CONFLICT (campo) DO UPDATE SET descricao = EXCLUDED.descricao"));
+    struct Caso {
+        const char* nome;
+        const char* tipo;
+        QList<QPair<const char*, const char*>> campos;
+        QByteArray bytes;
+    };
+    const char* const textos = "UPDATE talmo_ven.expedicao_leitura SET descricao_material = CASE id_expedicao_leitura"
+                               " WHEN 97960 THEN '%1' ELSE '%2' END, peso_liquido = %3";
+    const auto dados = [textos](const char* a, const char* b, const char* peso) {
+        return QString::fromLatin1(textos).arg(QLatin1String(a), QLatin1String(b), QLatin1String(peso));
+    };
+    const std::vector<std::pair<Caso, QString>> casos = {
+        {{"F ten X letters: padded, cut", "F", {{"DESCRICAO_MATERIAL", "XXXXXXXXXX"}}, "ABC       \r\nABCDEFGHIJ\r\n"},
+         dados("ABC", "ABCDEFGHIJKL", "NULL")},
+        {{"F null numeric under 999", "F", {{"PESO_LIQUIDO", "999"}}, " \r\n \r\n"}, dados("A", "B", "NULL")},
+        {{"F null numeric under 000", "F", {{"PESO_LIQUIDO", "000"}}, "000\r\n000\r\n"}, dados("A", "B", "NULL")},
+        {{"P later text 1,5", "P", {{"DATA_PRODUCAO", "YYYYMMDD"}, {"DESCRICAO_MATERIAL", "XXXXXXXXXX"}},
+          "20250510;1.5\r\n20250510;1.5\r\n"},
+         dados("1,5", "1,5", "NULL")},
+        {{"T later numeric with a point", "T", {{"DESCRICAO_MATERIAL", "XXXXXXXXXX"}, {"PESO_LIQUIDO", "99999,99"}},
+          "A,1.5\r\nB,1.5\r\n"},
+         dados("A", "B", "1.5")},
+        {{"T date first kept, later reformatted", "T", {{"DATA_PRODUCAO", "YYYYMMDD"}, {"DESCRICAO_MATERIAL", "XXXXXXXXXX"}},
+          "10/05/2025,A\r\n10/05/2025,B\r\n"},
+         dados("A", "B", "NULL")},
+        {{"T date later", "T", {{"DESCRICAO_MATERIAL", "XXXXXXXXXX"}, {"DATA_PRODUCAO", "YYYYMMDD"}},
+          "A,20250510\r\nB,20250510\r\n"},
+         dados("A", "B", "NULL")},
+        {{"P fixed text REG;01 later", "P", {{"DESCRICAO_MATERIAL", "XXXXXXXXXX"}, {"LOTE", "REG;01"}},
+          "A;REG 01\r\nB;REG 01\r\n"},
+         dados("A", "B", "NULL")},
+        {{"P fixed text REG;01 first", "P", {{"LOTE", "REG;01"}, {"DESCRICAO_MATERIAL", "XXXXXXXXXX"}},
+          "REG;01;A\r\nREG;01;B\r\n"},
+         dados("A", "B", "NULL")},
+    };
+    for (const bool servidor : {false, true})
+    for (const auto& [c, sql] : casos) {
+        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(servidor ? "servidor" : "nativa");
+        QString campos;
+        int n = 0;
+        for (const auto& [campo, formato] : c.campos) {
+            campos += QStringLiteral("%1(%2, 97960, '%3', '%4', %5)")
+                          .arg(n ? QStringLiteral(", ") : QString())
+                          .arg(97960 + n)
+                          .arg(QLatin1String(campo), QLatin1String(formato))
+                          .arg(n + 1);
+            ++n;
+        }
+        tests::execSql(sql);
+        tests::execSql(QStringLiteral(
+                           "DELETE FROM talmo_ven.layout_arquivo_exp_rec WHERE id_layout_arquivo_exp_rec = 97960;"
+                           "INSERT INTO talmo_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, formato) VALUES (97960, '%1');"
+                           "INSERT INTO talmo_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec,"
+                           " campo, formato, ordem) VALUES %2")
+                           .arg(QLatin1String(c.tipo), campos));
+        const QStringList linhas = expedir(servidor);
+        const auto fila_ = fila();
+        ASSERT_EQ(fila_.size(), 2u) << linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(anexo(fila_[0].id, QStringLiteral("EXPEDICAO_NF97960.txt")), c.bytes);
+        tests::execSql(QStringLiteral("DELETE FROM talmo.notificacao WHERE codigo_empresa = 901"));
+    }
+    tests::execSql(QStringLiteral("UPDATE talmo_ven.exp_expedicao_campos SET descricao = 'Lote' WHERE campo = 'LOTE'"));
+}
+
 } // namespace notificacoesromaneiotest
 
 namespace notificacoesromaneiotest {
