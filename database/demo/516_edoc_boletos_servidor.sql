@@ -56,3 +56,7 @@ INSERT INTO talmo_fin.relacionamento_titulo_receber (id_relacionamento_titulo_re
                                                      sequencial_nota_saida)
 VALUES (51611, 51611, 5161), (51621, 51621, 5162)
 ON CONFLICT DO NOTHING;
+
+-- Company 2 issues its notes as NFe through the document server (the shipment tab's send, resolve and
+-- "Documentos"; without it the tab would show the pre-printed invoices' panel).
+UPDATE talmo_ven.parametros SET utiliza_nfe = 1 WHERE codigo_empresa = 2;
