@@ -165,33 +165,12 @@ QString TspdMDFe::ConsultarMDFe(const QString& chave)
     const QString keptFile = DiretorioXmlDestinatario().isEmpty() ? QString() : xmlFile(key, "-mdfe-assinado.xml");
     if (keptFile.isEmpty() || !QFileInfo::exists(keptFile))
         return QString::fromUtf8(reply);
-    asFiscalError([&] {
-        xml::Document doc = xml::Document::parse(reply, QStringLiteral("resposta da consulta do MDFe"));
-        const xml::Node prot = authorisingMdfeProtocol(doc.root(), key);
-        if (!prot) {
-            // The authority never had the key: what was kept of an unanswered send did not arrive.
-            if (doc.root().child(QStringLiteral("cStat")).text().trimmed() == QLatin1String("217"))
-                QFile::remove(keptFile);
-            return 0;
-        }
-        const QByteArray kept = readAll(keptFile);
-        QString digest;
-        try {
-            digest = digestOf(kept, keptFile);
-        } catch (const xml::XmlError& e) {
-            arquivo_.erro = e.message();
-            return 0;
-        }
-        const QString digVal = prot.findText(QStringLiteral("digVal")).trimmed();
-        if (digest.isEmpty() || digest != digVal) {
-            arquivo_.erro = QStringLiteral("O MDFe guardado em %1 não é o que a SEFAZ autorizou com a chave %2 "
-                                           "(DigestValue %3, digVal do protocolo %4); nada foi gravado")
-                                .arg(keptFile, key, digest, digVal.isEmpty() ? QStringLiteral("ausente") : digVal);
-            return 0;
-        }
-        storeAuthorised(key, kept, reply, prot);
-        return 0;
-    });
+    // the store writes its own failure; a copy that is not the authorised one says why
+    const QString naoPareado = pairKeptWithProtocol(
+        reply, keptFile, key, QStringLiteral("MDFe"), QString(), authorisingMdfeProtocol,
+        [&](const QByteArray& kept, const xml::Node& prot) { storeAuthorised(key, kept, reply, prot); });
+    if (!naoPareado.isEmpty())
+        arquivo_.erro = naoPareado;
     return QString::fromUtf8(reply);
 }
 
